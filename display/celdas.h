@@ -1,0 +1,13 @@
+// Painting cells, pieces, the whole well and the miniature wells.
+#pragma once
+#include <cstdint>
+
+void pintaladrillo(int16_t x, int16_t y, int16_t codigo);
+void borraladrillo(int16_t x, int16_t y);
+void ladrillo(int16_t x, int16_t y, int16_t codigo, int16_t hueco);
+void ladrillonegro(int16_t x, int16_t y, int16_t hueco);
+void pintapieza(int16_t m, int16_t r, int16_t x, int16_t y);
+void borrapieza(int16_t m, int16_t r, int16_t x, int16_t y);
+void pintapeqzaldor(int16_t hueco);
+void pintazaldor();
+void pintanextlevels();

@@ -1,0 +1,4 @@
+// The key definition screen.
+#pragma once
+
+void definekeys();

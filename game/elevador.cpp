@@ -1,0 +1,3 @@
+// PLACEHOLDER: to be replaced by its owner.
+#include "game/elevador.h"
+void autolift() {}

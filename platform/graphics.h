@@ -1,0 +1,45 @@
+// The drawing layer: two 640x350 pages of 16 colours and the graphics
+// operations the game calls, with the results of the original library.
+#pragma once
+#include <cstdint>
+
+constexpr int ANCHOPANTALLA = 640;
+constexpr int ALTOPANTALLA = 350;
+
+constexpr int TRIPLEX_FONT = 1;
+constexpr int SMALL_FONT = 2;
+constexpr int GOTHIC_FONT = 4;
+constexpr int HORIZ_DIR = 0;
+constexpr int SOLID_FILL = 1;
+constexpr int VGA = 9;
+constexpr int EGA = 3;
+
+// Opens the display (the window, or nothing headless): page 0 cleared,
+// active and shown, every setting at its default. graphresult() then
+// reports 0 on success.
+void initgraph(int* driver, int* mode, const char* ruta);
+int graphresult();
+void closegraph();
+
+void setactivepage(int pagina);
+void setvisualpage(int pagina);
+void cleardevice();
+void setcolor(int color);
+void line(int x1, int y1, int x2, int y2);
+void rectangle(int izq, int arriba, int dcha, int abajo);
+void setfillstyle(int patron, int color);
+void floodfill(int x, int y, int borde);
+void putpixel(int x, int y, int color);
+void putimage(int x, int y, const uint8_t* imagen, int modo);
+void settextstyle(int fuente, int direccion, int tam);
+void outtextxy(int x, int y, const char* texto);
+
+// Not in the original library: what the platform and tests look at.
+int getpixel(int x, int y);
+int getcolor();
+int paginavisual();
+// Row-major 640x350 colour numbers of a page; page 1 stays black.
+const uint8_t* pagina(int n);
+// Shows the visual page at once in the window (the passes of the grid
+// wipe); takes no game time.
+void refresca();
