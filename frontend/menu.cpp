@@ -1,5 +1,105 @@
-// PLACEHOLDER: to be replaced by its owner.
+// The title screen and the menu with its timed key poll.
 #include "frontend/menu.h"
-void presentacion() {}
-int16_t menu() { return 0; }
-int16_t teclado() { return 0; }
+
+#include "display/grafico.h"
+#include "frontend/teclas.h"
+#include "game/estado.h"
+#include "game/eventos.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+struct aviso {
+    const char* texto;
+    int8_t color;
+    int16_t x;
+    int16_t ultimafila;   // last row wiped when the prompt times out
+};
+
+constexpr int16_t FILAAVISO = 300;
+
+constexpr aviso avisos[5] = {
+    {"  SPACE TO START  ", 3, 135, 334},
+    {"'K' DEFINE NEW KEYS     ", 14, 105, 334},
+    {"'1-9' SELECT STAGE  ", 2, 125, 334},
+    {"'Q' TO QUIT   ", 4, 180, 339},
+    {"PROGRAMED  BY  T.M.BE.K.", 15, 110, 339},
+};
+
+void borrabandaaviso(int16_t ultimafila)
+{
+    setcolor(0);
+    for (int16_t y = FILAAVISO; y <= ultimafila; y++) {
+        line(0, y, 639, y);
+    }
+}
+
+}  // namespace
+
+void presentacion()
+{
+    cls();
+    setcolor(7);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 7);
+    outtextxy(170, 10, "KESTRON");
+    setcolor(14);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+    outtextxy(240, 100, "PRESENTS");
+    setcolor(12);
+    settextstyle(GOTHIC_FONT, HORIZ_DIR, 10);
+    outtextxy(60, 110, "ZALDOR");
+}
+
+int16_t menu()
+{
+    descartateclas();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, e / 3);
+    for (;;) {
+        for (const aviso& a : avisos) {
+            setcolor(a.color);
+            outtextxy(a.x, FILAAVISO, a.texto);
+            int16_t codigo = teclado();
+            if (codigo != 2) {
+                return codigo;
+            }
+            // The credit line stays a second longer; a key pressed during
+            // that second is kept for the next prompt.
+            if (&a == &avisos[4]) {
+                descartateclas();
+                espera(1000);
+            }
+            borrabandaaviso(a.ultimafila);
+        }
+    }
+}
+
+int16_t teclado()
+{
+    // Worked out in 16 bits like the original: the stage digits the level
+    // file has room for.
+    const int16_t tope = static_cast<int16_t>(static_cast<int16_t>(lastlevel) / 3 + 48);
+    for (int16_t f = 0; f < 1000; f++) {
+        if (hayteclas()) {
+            // Read as a signed character: bytes 128 to 255 never answer.
+            const int8_t c = static_cast<int8_t>(leetecla());
+            if (c == ' ') {
+                return 0;
+            }
+            if (c == 'k') {
+                definekeys();
+                eventokeys();
+                return 1;
+            }
+            if (c == 'q') {
+                return -1;
+            }
+            if (c >= '1' && c <= '9' && c <= tope) {
+                return c;
+            }
+        }
+        espera(1);
+    }
+    return 2;
+}

@@ -5,3 +5,12 @@
 // 0 when the piece has landed and been written into the well; -1 when the
 // game is over (no room at the start, or the quit key).
 int16_t caeunapieza();
+
+// The last landed piece as it was written into the well, for the trace.
+extern int16_t piezaposada;
+extern int8_t giroposado;
+extern int8_t colposada;
+extern int8_t filaposada;
+
+// Why the last -1 came: 1 the quit key, 255 no room at the start.
+extern uint8_t abandono;

@@ -13,6 +13,8 @@ extern const int8_t coord[NPIEZAS][40];
 
 // Draws a piece of the current set (zaldor) with one random value.
 uint8_t sacapieza();
+// The piece that the random value r (0 to 32767) draws from the current set.
+uint8_t sacadeazar(int16_t r);
 
 // Mirrors piece m (above 8) in orientation r: orientation first, by the old
 // piece number, then the piece number.

@@ -2,5 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// Returns the number of errors; prints its messages on the console.
-int16_t cargador();
+// Returns the number of errors (32 bits: a faulty file may hold more than
+// 32767); prints its messages on the console.
+int32_t cargador();

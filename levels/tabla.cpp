@@ -1,6 +1,31 @@
-// PLACEHOLDER: to be replaced by its owner.
+// The level table: the settings of every level, its preset screen, the stage names.
 #include "levels/tabla.h"
-void vaciapantallas() {}
-void ponvaloresdefecto() {}
-scrrec scr[NREGISTROS]{};
-char scrname[NNOMBRES][LARGONOMBRE]{};
+
+#include <cstring>
+
+scrrec scr[NREGISTROS];
+char scrname[NNOMBRES][LARGONOMBRE];
+
+void vaciapantallas()
+{
+    for (scrrec& r : scr) {
+        std::memset(r.pantalla, 99, sizeof r.pantalla);
+    }
+    std::memset(scrname, 0, sizeof scrname);
+}
+
+void ponvaloresdefecto()
+{
+    for (scrrec& r : scr) {
+        r.altura = 0;
+        r.elevador = 255;
+        r.freqelevador = 0;
+        r.defectos = 255;
+        r.freqdefectos = 0;
+        r.lineas = 5;
+        r.velocidad = 0;
+        r.fondo = 0;
+        r.juego = 1;
+        r.aceleracion = 10;
+    }
+}

@@ -1,4 +1,54 @@
-// PLACEHOLDER: to be replaced by its owner.
+// Game time: the game's waits on either backend, and the stop of a run at its time limit.
 #include "platform/clock.h"
-void espera(uint16_t) {}
-int64_t tiempojuego() { return 0; }
+
+#include "platform/nucleo.h"
+#include "platform/run.h"
+#include "platform/ventana.h"
+
+namespace nucleo {
+
+Modo modo = Modo::sinventana;
+int64_t tiempo = 0;
+int64_t limite = SINLIMITE;
+
+void reiniciareloj(Modo m, int64_t tope)
+{
+    modo = m;
+    tiempo = 0;
+    limite = tope;
+}
+
+void avanzahasta(int64_t t)
+{
+    if (t >= limite) {
+        // The picture of the last moment before the limit is what pending shots show.
+        tomafotos(limite);
+        tiempo = limite;
+        throw FinDeRun{0};
+    }
+    if (t > tiempo) {
+        tomafotos(t);
+        tiempo = t;
+    }
+}
+
+}
+
+void espera(uint16_t ms)
+{
+    using namespace nucleo;
+    int64_t destino = tiempo + ms;
+    if (modo != Modo::sinventana) {
+        // An absolute deadline: what drawing cost is taken from the sleep, not added to it.
+        ventana::duermehasta(destino < limite ? destino : limite);
+    }
+    avanzahasta(destino);
+    if (modo == Modo::ventana) {
+        recogeteclasventana();
+    }
+}
+
+int64_t tiempojuego()
+{
+    return nucleo::tiempo;
+}

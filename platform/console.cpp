@@ -1,4 +1,24 @@
-// PLACEHOLDER: to be replaced by its owner.
+// The text console before graphics open: clearing a terminal, formatted output.
 #include "platform/console.h"
-void limpiaconsola() {}
-void escribe(const char*, ...) {}
+
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+void limpiaconsola()
+{
+    // Escape codes in a redirected output would only be noise in the file.
+    if (isatty(fileno(stdout))) {
+        fputs("\033[2J\033[H", stdout);
+        fflush(stdout);
+    }
+}
+
+void escribe(const char* formato, ...)
+{
+    va_list args;
+    va_start(args, formato);
+    vprintf(formato, args);
+    va_end(args);
+    fflush(stdout);
+}

@@ -1,22 +1,334 @@
-// PLACEHOLDER: to be replaced by its owner.
+// The drawing layer: two pages of colour numbers and the library's operations on them.
 #include "platform/graphics.h"
-void initgraph(int*, int*, const char*) {}
-int graphresult() { return 0; }
-void closegraph() {}
-void setactivepage(int) {}
-void setvisualpage(int) {}
-void cleardevice() {}
-void setcolor(int) {}
-void line(int, int, int, int) {}
-void rectangle(int, int, int, int) {}
-void setfillstyle(int, int) {}
-void floodfill(int, int, int) {}
-void putpixel(int, int, int) {}
-void putimage(int, int, const uint8_t*, int) {}
-void settextstyle(int, int, int) {}
-void outtextxy(int, int, const char*) {}
-int getpixel(int, int) { return 0; }
-int getcolor() { return 0; }
-int paginavisual() { return 0; }
-void refresca() {}
-const uint8_t* pagina(int) { return nullptr; }
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/fuentes.h"
+#include "platform/sesion.h"
+
+namespace {
+
+constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
+constexpr int COLORMAXIMO = 15;
+constexpr int GROK = 0;
+constexpr int GRNOTDETECTED = -2;
+constexpr int GRINVALIDMODE = -10;
+
+uint8_t paginas[2][PIXELES];
+int activa = 0;
+int visual = 0;
+int color = COLORMAXIMO;
+int colorrelleno = COLORMAXIMO;
+int fuentetexto = 0;
+int tamtexto = 1;
+int resultado = GROK;
+
+// Pixels the running fill has already taken (those stamped with its
+// number, so no fill has to clear the whole map first), and its pending spans.
+uint16_t visitado[PIXELES];
+uint16_t sello = 0;
+struct Semilla {
+    int16_t x;
+    int16_t y;
+};
+std::vector<Semilla> semillas;
+
+uint8_t* lienzo() { return paginas[activa]; }
+
+bool dentro(int x, int y) { return x >= 0 && x < ANCHOPANTALLA && y >= 0 && y < ALTOPANTALLA; }
+
+// The window repaints only when the picture it shows may have moved.
+void cambio()
+{
+    if (activa == visual) {
+        pantallacambiada();
+    }
+}
+
+void punto(int x, int y, int c)
+{
+    if (dentro(x, y)) {
+        lienzo()[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
+    }
+}
+
+void horizontal(int x1, int x2, int y, int c)
+{
+    if (y < 0 || y >= ALTOPANTALLA) {
+        return;
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    if (x1 < 0) {
+        x1 = 0;
+    }
+    if (x2 >= ANCHOPANTALLA) {
+        x2 = ANCHOPANTALLA - 1;
+    }
+    if (x1 <= x2) {
+        std::memset(lienzo() + y * ANCHOPANTALLA + x1, c, static_cast<size_t>(x2 - x1 + 1));
+    }
+}
+
+void vertical(int x, int y1, int y2, int c)
+{
+    if (x < 0 || x >= ANCHOPANTALLA) {
+        return;
+    }
+    if (y1 > y2) {
+        std::swap(y1, y2);
+    }
+    if (y1 < 0) {
+        y1 = 0;
+    }
+    if (y2 >= ALTOPANTALLA) {
+        y2 = ALTOPANTALLA - 1;
+    }
+    uint8_t* p = lienzo() + y1 * ANCHOPANTALLA + x;
+    for (int y = y1; y <= y2; ++y, p += ANCHOPANTALLA) {
+        *p = static_cast<uint8_t>(c);
+    }
+}
+
+// Bresenham over the whole line, each pixel clipped on its own, so a line
+// partly off the screen keeps exactly the pixels it would have on it.
+void recta(int x1, int y1, int x2, int y2, int c)
+{
+    if (y1 == y2) {
+        horizontal(x1, x2, y1, c);
+        return;
+    }
+    if (x1 == x2) {
+        vertical(x1, y1, y2, c);
+        return;
+    }
+    int dx = std::abs(x2 - x1);
+    int dy = -std::abs(y2 - y1);
+    int pasox = x1 < x2 ? 1 : -1;
+    int pasoy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        punto(x1, y1, c);
+        if (x1 == x2 && y1 == y2) {
+            break;
+        }
+        int doble = 2 * error;
+        if (doble >= dy) {
+            error += dy;
+            x1 += pasox;
+        }
+        if (doble <= dx) {
+            error += dx;
+            y1 += pasoy;
+        }
+    }
+}
+
+void trazo(int x1, int y1, int x2, int y2) { recta(x1, y1, x2, y2, color); }
+
+} // namespace
+
+void initgraph(int* driver, int* mode, const char*)
+{
+    bool valido = driver != nullptr && mode != nullptr
+                  && (*driver == VGA || *driver == EGA) && *mode == 1;
+    if (!valido) {
+        resultado = GRINVALIDMODE;
+        if (driver != nullptr) {
+            *driver = resultado;
+        }
+        return;
+    }
+    if (!abrepantalla()) {
+        resultado = GRNOTDETECTED;
+        *driver = resultado;
+        return;
+    }
+    std::memset(paginas, 0, sizeof paginas);
+    activa = 0;
+    visual = 0;
+    color = COLORMAXIMO;
+    colorrelleno = COLORMAXIMO;
+    fuentetexto = 0;
+    tamtexto = 1;
+    resultado = GROK;
+    pantallacambiada();
+}
+
+// Like the library, reading the result clears it.
+int graphresult()
+{
+    int r = resultado;
+    resultado = GROK;
+    return r;
+}
+
+void closegraph() { cierrapantalla(); }
+
+void setactivepage(int p)
+{
+    if (p == 0 || p == 1) {
+        activa = p;
+    }
+}
+
+void setvisualpage(int p)
+{
+    if ((p == 0 || p == 1) && p != visual) {
+        visual = p;
+        pantallacambiada();
+    }
+}
+
+void cleardevice()
+{
+    std::memset(lienzo(), 0, PIXELES);
+    cambio();
+}
+
+void setcolor(int c) { color = c & COLORMAXIMO; }
+
+int getcolor() { return color; }
+
+void line(int x1, int y1, int x2, int y2)
+{
+    recta(x1, y1, x2, y2, color);
+    cambio();
+}
+
+void rectangle(int izq, int arriba, int dcha, int abajo)
+{
+    recta(izq, arriba, dcha, arriba, color);
+    recta(dcha, arriba, dcha, abajo, color);
+    recta(dcha, abajo, izq, abajo, color);
+    recta(izq, abajo, izq, arriba, color);
+    cambio();
+}
+
+void setfillstyle(int, int c) { colorrelleno = c & COLORMAXIMO; }
+
+// Scanline fill over 4-connected pixels; only the border colour stops it,
+// so pixels already of the fill colour are crossed like any other.
+void floodfill(int x, int y, int borde)
+{
+    uint8_t* p = lienzo();
+    if (!dentro(x, y) || p[y * ANCHOPANTALLA + x] == borde) {
+        return;
+    }
+    if (++sello == 0) {
+        std::memset(visitado, 0, sizeof visitado);
+        sello = 1;
+    }
+    semillas.clear();
+    semillas.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    auto libre = [&](int i) { return visitado[i] != sello && p[i] != borde; };
+    while (!semillas.empty()) {
+        Semilla s = semillas.back();
+        semillas.pop_back();
+        int fila = s.y * ANCHOPANTALLA;
+        if (!libre(fila + s.x)) {
+            continue;
+        }
+        int izq = s.x;
+        while (izq > 0 && libre(fila + izq - 1)) {
+            --izq;
+        }
+        int dcha = s.x;
+        while (dcha < ANCHOPANTALLA - 1 && libre(fila + dcha + 1)) {
+            ++dcha;
+        }
+        std::memset(p + fila + izq, colorrelleno, static_cast<size_t>(dcha - izq + 1));
+        std::fill(visitado + fila + izq, visitado + fila + dcha + 1, sello);
+        for (int vecina : {s.y - 1, s.y + 1}) {
+            if (vecina < 0 || vecina >= ALTOPANTALLA) {
+                continue;
+            }
+            int base = vecina * ANCHOPANTALLA;
+            bool enrun = false;
+            for (int i = izq; i <= dcha; ++i) {
+                bool l = libre(base + i);
+                if (l && !enrun) {
+                    semillas.push_back({static_cast<int16_t>(i), static_cast<int16_t>(vecina)});
+                }
+                enrun = l;
+            }
+        }
+    }
+    cambio();
+}
+
+void putpixel(int x, int y, int c)
+{
+    punto(x, y, c & COLORMAXIMO);
+    cambio();
+}
+
+int getpixel(int x, int y) { return dentro(x, y) ? lienzo()[y * ANCHOPANTALLA + x] : 0; }
+
+// Planar image: width - 1 and height - 1 (16 bits, low byte first), then
+// per row the planes 3, 2, 1, 0 of (width + 7) / 8 bytes each, leftmost
+// pixel in the top bit. Modes: 0 copy, 1 xor, 2 or, 3 and, 4 copy inverted.
+void putimage(int x, int y, const uint8_t* imagen, int modo)
+{
+    if (imagen == nullptr) {
+        return;
+    }
+    int ancho = (imagen[0] | (imagen[1] << 8)) + 1;
+    int alto = (imagen[2] | (imagen[3] << 8)) + 1;
+    int bytes = (ancho + 7) / 8;
+    uint8_t* p = lienzo();
+    for (int fila = 0; fila < alto; ++fila) {
+        int py = y + fila;
+        if (py < 0 || py >= ALTOPANTALLA) {
+            continue;
+        }
+        const uint8_t* planos = imagen + 4 + fila * 4 * bytes;
+        for (int col = 0; col < ancho; ++col) {
+            int px = x + col;
+            if (px < 0 || px >= ANCHOPANTALLA) {
+                continue;
+            }
+            int byte = col / 8;
+            int bit = 7 - col % 8;
+            int c = 0;
+            for (int plano = 0; plano < 4; ++plano) {
+                c = (c << 1) | ((planos[plano * bytes + byte] >> bit) & 1);
+            }
+            uint8_t& destino = p[py * ANCHOPANTALLA + px];
+            switch (modo) {
+            case 1: destino = static_cast<uint8_t>(destino ^ c); break;
+            case 2: destino = static_cast<uint8_t>(destino | c); break;
+            case 3: destino = static_cast<uint8_t>(destino & c); break;
+            case 4: destino = static_cast<uint8_t>(~c & COLORMAXIMO); break;
+            default: destino = static_cast<uint8_t>(c); break;
+            }
+        }
+    }
+    cambio();
+}
+
+void settextstyle(int fuente, int, int tam)
+{
+    fuentetexto = fuente;
+    tamtexto = tam;
+}
+
+void outtextxy(int x, int y, const char* texto)
+{
+    if (texto == nullptr) {
+        return;
+    }
+    trazatexto(fuentetexto, tamtexto, x, y, texto, trazo);
+    cambio();
+}
+
+int paginavisual() { return visual; }
+
+const uint8_t* pagina(int n) { return paginas[n == 1 ? 1 : 0]; }
+
+void refresca() { presentapase(); }

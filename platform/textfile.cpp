@@ -1,6 +1,85 @@
-// PLACEHOLDER: to be replaced by its owner.
+// Text files read whole at opening: carriage returns dropped, the data cut at the first 0x1A.
 #include "platform/textfile.h"
-bool abretexto(const char*) { return false; }
-int leepieza(char*, int) { return 0; }
-int leebloque(uint8_t*, int) { return 0; }
-void cierratexto() {}
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> datos;
+size_t posicion = 0;
+
+}
+
+bool abretexto(const char* nombre)
+{
+    cierratexto();
+    FILE* f = fopen(nombre, "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    struct stat info;
+    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+        fclose(f);
+        return false;
+    }
+    uint8_t buf[65536];
+    size_t n;
+    bool fin = false;
+    while (!fin && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+        for (size_t i = 0; i < n; i++) {
+            if (buf[i] == 0x1A) {
+                fin = true;
+                break;
+            }
+            if (buf[i] != 0x0D) {
+                datos.push_back(buf[i]);
+            }
+        }
+    }
+    bool bien = !ferror(f);
+    fclose(f);
+    if (!bien) {
+        datos.clear();
+    }
+    return bien;
+}
+
+int leepieza(char* buf, int tam)
+{
+    if (tam <= 0) {
+        return 0;
+    }
+    int n = 0;
+    while (n < tam - 1 && posicion < datos.size()) {
+        char c = static_cast<char>(datos[posicion++]);
+        buf[n++] = c;
+        if (c == '\n') {
+            break;
+        }
+    }
+    buf[n] = '\0';
+    return n;
+}
+
+int leebloque(uint8_t* buf, int n)
+{
+    if (n <= 0) {
+        return 0;
+    }
+    size_t quedan = datos.size() - posicion;
+    size_t cuantos = static_cast<size_t>(n) < quedan ? static_cast<size_t>(n) : quedan;
+    if (cuantos > 0) {
+        std::memcpy(buf, datos.data() + posicion, cuantos);
+        posicion += cuantos;
+    }
+    return static_cast<int>(cuantos);
+}
+
+void cierratexto()
+{
+    datos.clear();
+    posicion = 0;
+}

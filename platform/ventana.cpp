@@ -1,14 +1,472 @@
-// PLACEHOLDER: to be replaced by its owner.
+// The window backend: the shown page in an SDL window, its keyboard, the
+// speaker through the audio device, and waits to absolute deadlines.
 #include "platform/ventana.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graphics.h"
+#include "platform/png.h"
 #include "platform/run.h"
+#include "platform/ventana_reloj.h"
+#include "platform/ventana_sonido.h"
+#include "platform/ventana_teclas.h"
+
 namespace ventana {
-bool abre() { return false; }
-void cierra() {}
-int64_t reloj() { return 0; }
-void duermehasta(int64_t) {}
-void esperaevento() {}
-int recogeteclas(uint8_t*, int) { return 0; }
-void ignorateclas(bool) {}
-void refresca() {}
-void tono(int64_t, uint32_t) {}
+
+namespace {
+
+constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
+constexpr int64_t MILISEGUNDO = 1000000;
+
+SDL_Window* ventanasdl = nullptr;
+SDL_Renderer* pintor = nullptr;
+SDL_Texture* lienzo = nullptr;
+
+// What the window shows now, to present only when the shown page differs.
+uint8_t mostrado[PIXELES];
+bool forzar = true;                  // the window needs repainting whatever the page holds
+int64_t periodo = 16666667;          // one frame of the display, in ns
+int64_t ultimapresentacion = 0;
+int64_t proximarevision = 0;         // wall time of the next look at the shown page
+bool completa = false;
+
+// Bytes typed and not yet taken; a press is never split.
+uint8_t pendientes[64];
+int npendientes = 0;
+bool ignorando = false;
+// The keypad digit just given from its key event, whose text event follows.
+char textoomitido = 0;
+
+const uint8_t* paginamostrada()
+{
+    return pagina(paginavisual());
+}
+
+bool paginacambiada()
+{
+    const uint8_t* p = paginamostrada();
+    if (p == nullptr) {
+        return false;
+    }
+    return std::memcmp(p, mostrado, PIXELES) != 0;
+}
+
+// The 640x350 picture fills the window at the 4:3 of the monitors it was made for.
+SDL_Rect marco()
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(pintor, &w, &h);
+    SDL_Rect r;
+    if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
+        r.h = h;
+        r.w = h * 4 / 3;
+    } else {
+        r.w = w;
+        r.h = w * 3 / 4;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// Draws what mostrado holds into the renderer's back buffer.
+void pinta()
+{
+    uint32_t colores[16];
+    for (int i = 0; i < 16; i++) {
+        colores[i] = 0xFF000000u | static_cast<uint32_t>(paleta[i][0]) << 16 |
+                     static_cast<uint32_t>(paleta[i][1]) << 8 | paleta[i][2];
+    }
+    void* pixeles = nullptr;
+    int paso = 0;
+    if (SDL_LockTexture(lienzo, nullptr, &pixeles, &paso) == 0) {
+        for (int y = 0; y < ALTOPANTALLA; y++) {
+            auto* fila = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixeles) + y * paso);
+            const uint8_t* origen = mostrado + y * ANCHOPANTALLA;
+            for (int x = 0; x < ANCHOPANTALLA; x++) {
+                fila[x] = colores[origen[x] & 15];
+            }
+        }
+        SDL_UnlockTexture(lienzo);
+    }
+    SDL_SetRenderDrawColor(pintor, 0, 0, 0, 255);
+    SDL_RenderClear(pintor);
+    SDL_Rect r = marco();
+    SDL_RenderCopy(pintor, lienzo, nullptr, &r);
+}
+
+void presenta()
+{
+    const uint8_t* p = paginamostrada();
+    if (p != nullptr) {
+        std::memcpy(mostrado, p, PIXELES);
+    } else {
+        std::memset(mostrado, 0, PIXELES);
+    }
+    pinta();
+    SDL_RenderPresent(pintor);
+    ultimapresentacion = ahorans();
+    forzar = false;
+}
+
+// Once a frame at most: the shown page is compared and presented if it changed.
+void revisa(int64_t ahora)
+{
+    if (ahora < proximarevision) {
+        return;
+    }
+    proximarevision = ahora + periodo;
+    if (forzar || paginacambiada()) {
+        presenta();
+    }
+}
+
+void midefrecuencia()
+{
+    SDL_DisplayMode modo;
+    int pantalla = SDL_GetWindowDisplayIndex(ventanasdl);
+    if (pantalla >= 0 && SDL_GetCurrentDisplayMode(pantalla, &modo) == 0 && modo.refresh_rate >= 30 &&
+        modo.refresh_rate <= 500) {
+        periodo = 1000000000 / modo.refresh_rate;
+    } else {
+        periodo = 16666667;
+    }
+}
+
+void encola(const uint8_t* b, int n)
+{
+    if (ignorando || (paradas() & PARADAPAUSA) != 0) {
+        return;
+    }
+    if (npendientes + n > static_cast<int>(sizeof pendientes)) {
+        return;    // the game is not reading; the press is lost as on a full keyboard buffer
+    }
+    std::memcpy(pendientes + npendientes, b, static_cast<size_t>(n));
+    npendientes += n;
+}
+
+void cambiapausa()
+{
+    if ((paradas() & PARADAPAUSA) != 0) {
+        sueltareloj(PARADAPAUSA);
+        SDL_SetWindowTitle(ventanasdl, "ZALDOR");
+    } else {
+        detienereloj(PARADAPAUSA);
+        SDL_SetWindowTitle(ventanasdl, "ZALDOR (pausa)");
+    }
+}
+
+void cambiapantallacompleta()
+{
+    completa = !completa;
+    SDL_SetWindowFullscreen(ventanasdl, completa ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(completa ? SDL_DISABLE : SDL_ENABLE);
+    forzar = true;
+}
+
+void atiendeteclado(const SDL_KeyboardEvent& k)
+{
+    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    bool intro = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+    textoomitido = 0;
+    if (alt && intro) {
+        if (k.repeat == 0) {
+            cambiapantallacompleta();
+        }
+        return;
+    }
+    if (k.keysym.sym == SDLK_PAUSE) {
+        if (k.repeat == 0) {
+            cambiapausa();
+        }
+        return;
+    }
+    uint8_t b[2];
+    int n = bytesdetecla(k.keysym, b);
+    if (n == 1 && b[0] >= '0' && b[0] <= '9') {
+        textoomitido = static_cast<char>(b[0]);
+    }
+    if (n > 0) {
+        encola(b, n);
+    }
+}
+
+void atiendetexto(const char* texto)
+{
+    if (textoomitido != 0 && texto[0] == textoomitido && texto[1] == 0) {
+        textoomitido = 0;
+        return;
+    }
+    uint8_t b[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+    int n = bytesdetexto(texto, b, static_cast<int>(sizeof b));
+    for (int i = 0; i < n; i++) {
+        encola(b + i, 1);
+    }
+}
+
+void atiende(const SDL_Event& ev)
+{
+    switch (ev.type) {
+    case SDL_QUIT:
+        throw FinDeRun{0};
+    case SDL_KEYDOWN:
+        atiendeteclado(ev.key);
+        break;
+    case SDL_TEXTINPUT:
+        atiendetexto(ev.text.text);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            throw FinDeRun{0};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            detienereloj(PARADAFOCO);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            sueltareloj(PARADAFOCO);
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            midefrecuencia();
+            forzar = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            forzar = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void atiendeeventos()
+{
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev) != 0) {
+        atiende(ev);
+    }
+}
+
+// Sleeps until an event or about the next look at the page, whichever is first.
+void esperaunmarco()
+{
+    int64_t falta = proximarevision - ahorans();
+    int ms = falta <= 0 ? 1 : static_cast<int>((falta + MILISEGUNDO - 1) / MILISEGUNDO);
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, ms) != 0) {
+        atiende(ev);
+        atiendeeventos();
+    }
+    revisa(ahorans());
+}
+
+// Holds the clock while the window spends time of its own.
+struct Retencion {
+    Retencion() { detienereloj(PARADAPRESENTA); }
+    ~Retencion() { sueltareloj(PARADAPRESENTA); }
+    Retencion(const Retencion&) = delete;
+    Retencion& operator=(const Retencion&) = delete;
+};
+
+// A test asks for what the window shows, read back from the renderer and
+// brought back to 640x350 colour numbers: one sample at the middle of each
+// pixel's patch. Nothing is written if a sample is not a palette colour.
+void capturaventana(const char* fichero)
+{
+    const uint8_t* p = paginamostrada();
+    if (p != nullptr) {
+        std::memcpy(mostrado, p, PIXELES);
+    }
+    pinta();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(pintor, &w, &h);
+    auto* leidos = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+    auto* colores = static_cast<uint8_t*>(std::malloc(PIXELES));
+    if (leidos == nullptr || colores == nullptr ||
+        SDL_RenderReadPixels(pintor, nullptr, SDL_PIXELFORMAT_ARGB8888, leidos, w * 4) != 0) {
+        std::free(leidos);
+        std::free(colores);
+        return;
+    }
+    SDL_Rect r = marco();
+    bool bien = true;
+    for (int y = 0; y < ALTOPANTALLA && bien; y++) {
+        int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * ALTOPANTALLA));
+        for (int x = 0; x < ANCHOPANTALLA && bien; x++) {
+            int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * ANCHOPANTALLA));
+            uint32_t v = leidos[static_cast<size_t>(wy) * w + wx];
+            int c = 0;
+            while (c < 16 && (paleta[c][0] != ((v >> 16) & 255) || paleta[c][1] != ((v >> 8) & 255) ||
+                              paleta[c][2] != (v & 255))) {
+                c++;
+            }
+            bien = c < 16;
+            colores[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
+        }
+    }
+    if (bien) {
+        escribepng(fichero, colores, ANCHOPANTALLA, ALTOPANTALLA);
+    }
+    std::free(leidos);
+    std::free(colores);
+}
+
+}
+
+bool abre()
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // The largest whole multiple of 640x480 that fits the desktop, with room for a title bar.
+    int escala = 1;
+    SDL_Rect util;
+    if (SDL_GetDisplayUsableBounds(0, &util) == 0) {
+        while (640 * (escala + 1) <= util.w && 480 * (escala + 1) + 40 <= util.h) {
+            escala++;
+        }
+    }
+    ventanasdl = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * escala,
+                                  480 * escala, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (ventanasdl != nullptr) {
+        pintor = SDL_CreateRenderer(ventanasdl, -1, 0);
+        if (pintor == nullptr) {
+            pintor = SDL_CreateRenderer(ventanasdl, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (pintor != nullptr) {
+        lienzo = SDL_CreateTexture(pintor, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ANCHOPANTALLA,
+                                   ALTOPANTALLA);
+    }
+    if (lienzo == nullptr) {
+        cierra();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(ventanasdl, 320, 240);
+    midefrecuencia();
+    SDL_StartTextInput();
+    npendientes = 0;
+    textoomitido = 0;
+    completa = false;
+    presenta();
+    proximarevision = ahorans() + periodo;
+    abresonido();
+    arrancareloj();
+    return true;
+}
+
+void cierra()
+{
+    if (lienzo != nullptr) {
+        const char* captura = std::getenv("ZALDOR_CAPTURA");
+        if (captura != nullptr && captura[0] != 0) {
+            capturaventana(captura);
+        }
+    }
+    cierrasonido();
+    if (lienzo != nullptr) {
+        SDL_DestroyTexture(lienzo);
+        lienzo = nullptr;
+    }
+    if (pintor != nullptr) {
+        SDL_DestroyRenderer(pintor);
+        pintor = nullptr;
+    }
+    if (ventanasdl != nullptr) {
+        SDL_DestroyWindow(ventanasdl);
+        ventanasdl = nullptr;
+    }
+    SDL_Quit();
+}
+
+int64_t reloj()
+{
+    return relojns() / MILISEGUNDO;
+}
+
+void duermehasta(int64_t t)
+{
+    int64_t meta = t * MILISEGUNDO;
+    for (;;) {
+        atiendeeventos();
+        revisa(ahorans());
+        if (paradas() != 0) {
+            esperaunmarco();
+            continue;
+        }
+        int64_t muro = murodetiempo(meta);
+        if (ahorans() >= muro) {
+            return;
+        }
+        // Long waits still look at the window once a frame.
+        duermehastans(muro < proximarevision ? muro : proximarevision);
+    }
+}
+
+void esperaevento()
+{
+    atiendeeventos();
+    revisa(ahorans());
+    if (npendientes == 0) {
+        esperaunmarco();
+    }
+}
+
+int recogeteclas(uint8_t* destino, int max)
+{
+    int n = 0;
+    while (n < npendientes) {
+        int largo = pendientes[n] == 0 ? 2 : 1;
+        if (n + largo > max) {
+            break;
+        }
+        n += largo;
+    }
+    std::memcpy(destino, pendientes, static_cast<size_t>(n));
+    std::memmove(pendientes, pendientes + n, static_cast<size_t>(npendientes - n));
+    npendientes -= n;
+    return n;
+}
+
+void ignorateclas(bool si)
+{
+    ignorando = si;
+    if (si) {
+        npendientes = 0;
+    }
+}
+
+void refresca()
+{
+    if (lienzo == nullptr) {
+        return;
+    }
+    atiendeeventos();
+    if (!forzar && !paginacambiada()) {
+        return;
+    }
+    Retencion retenido;
+    // Each pass gets a frame of its own, so the wipe is seen growing.
+    int64_t cuando = ultimapresentacion + periodo;
+    if (ahorans() < cuando) {
+        duermehastans(cuando);
+    }
+    presenta();
+    proximarevision = ultimapresentacion + periodo;
+}
+
+void tono(int64_t t, uint32_t hz)
+{
+    tonoensonido(t, hz);
+}
+
 }

@@ -1,0 +1,32 @@
+// Key scripts: reading them into stamped key bytes, and the names of key bytes for recordings.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A parsed script. Lines with the same stamp stay apart; byte i belongs to the
+// first line whose end is past i.
+struct Guion {
+    int32_t semilla = -1;            // -1: the script has no seed line
+    std::vector<uint8_t> bytes;
+    std::vector<int64_t> sellos;     // one per key line
+    std::vector<uint32_t> finales;   // end of each key line in bytes
+};
+
+// The longest line a script may have, in characters (the newline apart).
+constexpr size_t LARGOMAXIMOGUION = 65536;
+
+// Reads a whole script. False on a bad line: error then holds a one-line
+// message with the line number (no newline).
+bool leeguion(FILE* f, Guion& g, std::string& error);
+
+// One key token: a name, a single character or 0xNN. Returns the number of
+// bytes (1 or 2, an extended key gives 0 and its scan code), 0 when unknown.
+int bytesdetecla(const char* token, size_t largo, uint8_t salida[2]);
+
+// The token for one byte in a script ("space", "K", "0x07"...).
+std::string nombredebyte(uint8_t b);
+
+// The name of an extended key by its scan code, or nullptr.
+const char* nombredeextendida(uint8_t scan);

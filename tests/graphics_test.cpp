@@ -1,0 +1,406 @@
+// The drawing layer, the stroked fonts, the bevelled frame and the grid wipe, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/grafico.h"
+#include "platform/fuentes.h"
+#include "platform/graphics.h"
+
+extern const char* const fuentesjhf[3];
+
+namespace {
+
+class Dibujo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int driver = VGA;
+        int modo = 1;
+        initgraph(&driver, &modo, "");
+        ASSERT_EQ(graphresult(), 0);
+    }
+
+    static std::vector<uint8_t> copia() { return {pagina(0), pagina(0) + ANCHOPANTALLA * ALTOPANTALLA}; }
+};
+
+// Bounds of the pixels of colour c, or an empty box.
+struct Caja {
+    int x1 = ANCHOPANTALLA, y1 = ALTOPANTALLA, x2 = -1, y2 = -1;
+    bool vacia() const { return x2 < 0; }
+};
+
+Caja caja(int c = 15)
+{
+    Caja k;
+    const uint8_t* p = pagina(0);
+    for (int y = 0; y < ALTOPANTALLA; ++y) {
+        for (int x = 0; x < ANCHOPANTALLA; ++x) {
+            if (p[y * ANCHOPANTALLA + x] == c) {
+                k.x1 = std::min(k.x1, x);
+                k.x2 = std::max(k.x2, x);
+                k.y1 = std::min(k.y1, y);
+                k.y2 = std::max(k.y2, y);
+            }
+        }
+    }
+    return k;
+}
+
+int cuenta(int c)
+{
+    int n = 0;
+    for (int i = 0; i < ANCHOPANTALLA * ALTOPANTALLA; ++i) {
+        n += pagina(0)[i] == c;
+    }
+    return n;
+}
+
+Caja texto(int fuente, int tam, const char* s, int x = 100, int y = 100)
+{
+    cleardevice();
+    setcolor(15);
+    settextstyle(fuente, HORIZ_DIR, tam);
+    outtextxy(x, y, s);
+    return caja();
+}
+
+TEST_F(Dibujo, AbreConTodoPorDefecto)
+{
+    EXPECT_EQ(getcolor(), 15);
+    EXPECT_EQ(paginavisual(), 0);
+    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+
+    int driver = VGA;
+    int modo = 2;
+    initgraph(&driver, &modo, "");
+    EXPECT_NE(graphresult(), 0);
+
+    EXPECT_EQ(opengraph(), 0);
+    setvisualpage(1);
+    EXPECT_EQ(paginavisual(), 1);
+    putpixel(5, 5, 9);
+    for (int i = 0; i < ANCHOPANTALLA * ALTOPANTALLA; ++i) {
+        ASSERT_EQ(pagina(1)[i], 0);
+    }
+    EXPECT_EQ(getpixel(5, 5), 9);
+}
+
+TEST_F(Dibujo, LineasConExtremosYRecortadas)
+{
+    setcolor(12);
+    line(30, 40, 30, 40);
+    EXPECT_EQ(cuenta(12), 1);
+    EXPECT_EQ(getpixel(30, 40), 12);
+
+    // Shallow line: one pixel per column, ends included, never more than
+    // half a pixel off the true line.
+    cleardevice();
+    line(10, 20, 0, 17);
+    EXPECT_EQ(cuenta(12), 11);
+    for (int x = 0; x <= 10; ++x) {
+        int lit = 0;
+        for (int y = 15; y <= 22; ++y) {
+            if (getpixel(x, y) == 12) {
+                ++lit;
+                EXPECT_LE(std::abs(2 * (10 * (y - 17) - 3 * x)), 10) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(lit, 1) << x;
+    }
+
+    // A diagonal is exact.
+    cleardevice();
+    line(5, 5, 9, 9);
+    for (int i = 5; i <= 9; ++i) {
+        EXPECT_EQ(getpixel(i, i), 12);
+    }
+    EXPECT_EQ(cuenta(12), 5);
+
+    // Past every edge: what falls on the screen stays, nothing wraps.
+    cleardevice();
+    line(600, 349, 700, 349);
+    line(639, 300, 639, 400);
+    line(-5, 0, 3, 0);
+    line(-20, 10, 10, 40);
+    rectangle(-10, 345, 700, 360);
+    EXPECT_EQ(getpixel(600, 349), 12);
+    EXPECT_EQ(getpixel(639, 300), 12);
+    EXPECT_EQ(getpixel(0, 0), 12);
+    EXPECT_EQ(getpixel(3, 0), 12);
+    EXPECT_EQ(getpixel(4, 0), 0);
+    EXPECT_EQ(getpixel(0, 30), 12);
+    EXPECT_EQ(getpixel(10, 40), 12);
+    EXPECT_EQ(getpixel(0, 345), 12);
+    EXPECT_EQ(getpixel(639, 345), 12);
+    EXPECT_EQ(getpixel(0, 346), 0);
+    EXPECT_EQ(getpixel(0, 1), 0);
+    EXPECT_EQ(getpixel(639, 299), 0);
+    EXPECT_EQ(cuenta(12), 40 + 50 - 1 + 4 + 11 + 640 - 1);
+}
+
+TEST_F(Dibujo, RellenoCortadoPorElBordeSolo)
+{
+    setcolor(4);
+    rectangle(50, 50, 150, 100);
+    setfillstyle(SOLID_FILL, 2);
+    floodfill(50, 70, 4);
+    EXPECT_EQ(cuenta(2), 0);
+    floodfill(-1, 70, 4);
+    floodfill(640, 70, 4);
+    EXPECT_EQ(cuenta(2), 0);
+
+    // A diagonal of the border colour stops the fill: no diagonal steps.
+    line(51, 99, 99, 51);
+    floodfill(52, 52, 4);
+    EXPECT_EQ(getpixel(52, 52), 2);
+    EXPECT_EQ(getpixel(51, 98), 2);
+    EXPECT_EQ(getpixel(52, 99), 0);
+    EXPECT_EQ(getpixel(149, 99), 0);
+    EXPECT_EQ(cuenta(2), 48 * 49 / 2);
+
+    // Pixels of other colours, the fill colour included, do not bound it.
+    cleardevice();
+    rectangle(200, 200, 260, 240);
+    setcolor(5);
+    line(230, 201, 230, 239);
+    putpixel(210, 210, 2);
+    floodfill(205, 205, 4);
+    EXPECT_EQ(getpixel(250, 230), 2);
+    EXPECT_EQ(getpixel(230, 220), 2);
+    EXPECT_EQ(cuenta(2), 59 * 39);
+    EXPECT_EQ(getpixel(261, 220), 0);
+
+    // The whole screen, from a corner, with nothing to stop it.
+    cleardevice();
+    setfillstyle(SOLID_FILL, 7);
+    floodfill(639, 349, 15);
+    EXPECT_EQ(cuenta(7), ANCHOPANTALLA * ALTOPANTALLA);
+}
+
+TEST_F(Dibujo, RecuadroDeBiselDosYSeis)
+{
+    struct Caso {
+        int bisel;
+    };
+    for (Caso c : {Caso{2}, Caso{6}}) {
+        SCOPED_TRACE(c.bisel);
+        cleardevice();
+        const int x = 100, y = 80, w = 60, h = 40, b = c.bisel;
+        const int X = x + w, Y = y + h;
+        recuadro(x, y, w, h, b, 8, 1, 14, 3);
+        EXPECT_EQ(getcolor(), 8);
+        Caja k = caja(8);
+        EXPECT_EQ(k.x1, x);
+        EXPECT_EQ(k.y1, y);
+        EXPECT_EQ(k.x2, X);
+        EXPECT_EQ(k.y2, Y);
+        EXPECT_EQ(getpixel(x, y), 8);
+        EXPECT_EQ(getpixel(X, Y), 8);
+        EXPECT_EQ(getpixel(X + 1, Y), 0);
+        EXPECT_EQ(getpixel(x + 1, y + 1), 8);
+        EXPECT_EQ(getpixel(X - 1, y + 1), 8);
+        EXPECT_EQ(getpixel(x + 1, Y - 1), 8);
+        EXPECT_EQ(getpixel(X - 1, Y - 1), 8);
+        // Every strip is its own colour right up to the corner lines.
+        for (int i = x + 2; i <= X - 2; ++i) {
+            EXPECT_EQ(getpixel(i, y + 1), 1) << i;
+            EXPECT_EQ(getpixel(i, Y - 1), 14) << i;
+        }
+        for (int j = y + 2; j <= Y - 2; ++j) {
+            EXPECT_EQ(getpixel(x + 1, j), 1) << j;
+            EXPECT_EQ(getpixel(X - 1, j), 14) << j;
+        }
+        EXPECT_EQ(getpixel(x + b - 1, y + b / 2), b == 2 ? 8 : 1);
+        EXPECT_EQ(getpixel(X - b / 2, y + b / 2 + 1), 14);
+        EXPECT_EQ(cuenta(3), (w - 2 * b - 1) * (h - 2 * b - 1));
+        EXPECT_EQ(getpixel(x + b + 1, y + b + 1), 3);
+        EXPECT_EQ(getpixel(X - b - 1, Y - b - 1), 3);
+    }
+
+    // A raised panel around a sunken window fills only the space between.
+    cleardevice();
+    recuadro(200, 200, 30, 30, 2, 6, 8, 15, 1);
+    recuadro(190, 190, 50, 50, 2, 6, 15, 8, 7);
+    EXPECT_EQ(getpixel(215, 215), 1);
+    EXPECT_EQ(getpixel(195, 215), 7);
+    EXPECT_EQ(cuenta(1), 25 * 25);
+}
+
+TEST_F(Dibujo, ClsDejaTodoNegro)
+{
+    for (int y = 0; y < ALTOPANTALLA; ++y) {
+        setcolor(1 + y % 15);
+        line(0, y, 639, y);
+    }
+    setcolor(15);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 12);
+    outtextxy(0, 250, "ZALDOR");
+    cls();
+    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+    EXPECT_EQ(getcolor(), 0);
+}
+
+TEST_F(Dibujo, ImagenPlanar)
+{
+    // 10 by 2: row 0 runs through colours 0..9, row 1 is colour 15 with the
+    // stray bits past the width set, which must never be painted.
+    uint8_t img[4 + 2 * 4 * 2 + 2] = {9, 0, 1, 0};
+    for (int x = 0; x < 10; ++x) {
+        for (int plano = 0; plano < 4; ++plano) {
+            int bit = (x >> (3 - plano)) & 1;
+            img[4 + plano * 2 + x / 8] |= static_cast<uint8_t>(bit << (7 - x % 8));
+        }
+    }
+    for (int plano = 0; plano < 4; ++plano) {
+        img[12 + plano * 2] = 0xFF;
+        img[13 + plano * 2] = 0xFF;
+    }
+    setcolor(6);
+    line(0, 10, 639, 10);
+    line(0, 11, 639, 11);
+    putimage(20, 10, img, 0);
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(getpixel(20 + x, 10), x) << x;
+        EXPECT_EQ(getpixel(20 + x, 11), 15) << x;
+    }
+    EXPECT_EQ(getpixel(30, 11), 6);
+    EXPECT_EQ(getpixel(19, 10), 6);
+
+    // Clipped on every side.
+    cleardevice();
+    putimage(635, 349, img, 0);
+    putimage(-8, -1, img, 0);
+    EXPECT_EQ(getpixel(639, 349), 4);
+    EXPECT_EQ(getpixel(0, 0), 15);
+    EXPECT_EQ(getpixel(1, 0), 15);
+    EXPECT_EQ(getpixel(2, 0), 0);
+    EXPECT_EQ(cuenta(15), 2);
+}
+
+TEST_F(Dibujo, MedidasDeLasFuentes)
+{
+    const char* capitales = "ABCDEFGHIJKLMNOPRSTUVWXZ";
+    struct Caso {
+        int fuente, tam, arriba, abajo, digito;
+        const char* letras;
+    };
+    // Capital and digit rows relative to the text position, and the digit
+    // advance; the counters' erase bands rely on these.
+    const Caso casos[] = {
+        {TRIPLEX_FONT, 4, 9, 32, 21, capitales},
+        {SMALL_FONT, 4, 3, 9, 6, capitales},
+        {SMALL_FONT, 6, 5, 14, 9, capitales},
+        {GOTHIC_FONT, 4, 8, 32, 21, "ABCDEFGHIJKLMNORSTUVWXZ"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "font " << c.fuente << " size " << c.tam);
+        for (const char* s : {c.letras, "0123456789"}) {
+            Caja k = texto(c.fuente, c.tam, s);
+            EXPECT_EQ(k.y1 - 100, c.arriba);
+            EXPECT_EQ(k.y2 - 100, c.abajo);
+        }
+        for (char d = '0'; d <= '9'; ++d) {
+            const char uno[] = {d, 0};
+            const char dos[] = {d, d, 0};
+            Caja a = texto(c.fuente, c.tam, uno);
+            Caja b = texto(c.fuente, c.tam, dos);
+            EXPECT_EQ(b.x2 - a.x2, c.digito) << d;
+            EXPECT_EQ(b.x1, a.x1) << d;
+        }
+    }
+    Caja q = texto(TRIPLEX_FONT, 4, "gjpy");
+    EXPECT_EQ(q.y2 - 100, 39);
+    Caja g = texto(GOTHIC_FONT, 4, "ABCDEFGHIJKLMNORSTUVWXZ");
+    EXPECT_EQ(g.y2 - g.y1 + 1, 25);
+    // Larger sizes grow in proportion.
+    Caja t8 = texto(TRIPLEX_FONT, 8, "HE", 100, 50);
+    EXPECT_EQ(t8.y1 - 50, 18);
+    EXPECT_EQ(t8.y2 - 50, 64);
+}
+
+TEST_F(Dibujo, DigitosPequenosSinTocarse)
+{
+    for (char d = '0'; d <= '9'; ++d) {
+        for (char e = '0'; e <= '9'; ++e) {
+            const char s[] = {d, e, 0};
+            texto(SMALL_FONT, 4, s, 100, 100);
+            int vacias = 0;
+            for (int x = 101; x < 108; ++x) {
+                bool vacia = true;
+                for (int y = 100; y < 115; ++y) {
+                    vacia = vacia && getpixel(x, y) == 0;
+                }
+                vacias += vacia;
+            }
+            EXPECT_GE(vacias, 1) << d << e;
+        }
+    }
+}
+
+TEST_F(Dibujo, TextoSinGlifosNoOcupaSitio)
+{
+    texto(TRIPLEX_FONT, 4, "12");
+    std::vector<uint8_t> esperado = copia();
+    EXPECT_FALSE(caja().vacia());
+    for (const char* s : {"1\n2", "\t1\r2\x7f", "1\xa0\xff" "2"}) {
+        texto(TRIPLEX_FONT, 4, s);
+        EXPECT_TRUE(copia() == esperado) << s;
+    }
+    // The J moves the pen on, the space is narrow enough for the level end.
+    Caja j1 = texto(TRIPLEX_FONT, 4, "J");
+    Caja j2 = texto(TRIPLEX_FONT, 4, "JJ");
+    EXPECT_EQ(j2.x2 - j1.x2, 16);
+    Caja completo = texto(TRIPLEX_FONT, 4, "COMPLET  10000", 50, 300);
+    EXPECT_LE(completo.x2 + 300, 639);
+    EXPECT_GE(completo.x2 + 300, 600);
+}
+
+TEST(Fuentes, LineasPartidasSeLeenIgual)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Wrap every glyph line at 72 columns, as some files come.
+        std::string entero = fuentesjhf[i];
+        std::string partido;
+        int columna = 0;
+        for (char ch : entero) {
+            if (ch == '\n') {
+                columna = 0;
+            } else if (columna == 72) {
+                partido += '\n';
+                columna = 0;
+            }
+            if (ch != '\n') {
+                ++columna;
+            }
+            partido += ch;
+        }
+        ASSERT_NE(partido, entero);
+        static Fuente a;
+        static Fuente b;
+        ASSERT_TRUE(leejhf(entero.c_str(), a));
+        ASSERT_TRUE(leejhf(partido.c_str(), b));
+        ASSERT_EQ(a.usados, b.usados);
+        EXPECT_EQ(std::memcmp(a.glifos, b.glifos, sizeof a.glifos), 0);
+        EXPECT_EQ(std::memcmp(a.x, b.x, static_cast<size_t>(a.usados)), 0);
+        EXPECT_EQ(std::memcmp(a.y, b.y, static_cast<size_t>(a.usados)), 0);
+
+        EXPECT_FALSE(leejhf(entero.substr(0, entero.size() / 2).c_str(), b));
+    }
+    EXPECT_EQ(fuentejuego(3), nullptr);
+    const Fuente* s = fuentejuego(SMALL_FONT);
+    ASSERT_NE(s, nullptr);
+    const Glifo& a = s->glifos['A' - PRIMERGLIFO];
+    EXPECT_EQ(a.izquierda, -9);
+    EXPECT_EQ(a.derecha, 9);
+    EXPECT_EQ(a.puntos, 8);
+    EXPECT_EQ(s->x[a.primero + 2], PLUMAARRIBA);
+    EXPECT_EQ(s->y[a.primero + 1], 9);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// Key scripts: what a script reads as, the bad lines refused with their numbers, key names both ways.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/guion.h"
+
+namespace {
+
+struct Leido {
+    bool bien;
+    Guion g;
+    std::string error;
+};
+
+Leido lee(const std::string& texto)
+{
+    Leido r;
+    FILE* f = tmpfile();
+    fwrite(texto.data(), 1, texto.size(), f);
+    rewind(f);
+    r.bien = leeguion(f, r.g, r.error);
+    fclose(f);
+    return r;
+}
+
+// The stamp of every byte, one per byte, to compare against a plain list.
+std::vector<int64_t> sellospor(const Guion& g)
+{
+    std::vector<int64_t> s;
+    size_t linea = 0;
+    for (size_t i = 0; i < g.bytes.size(); i++) {
+        while (i >= g.finales[linea]) {
+            linea++;
+        }
+        s.push_back(g.sellos[linea]);
+    }
+    return s;
+}
+
+}
+
+TEST(Guion, ReadsStampsAndKeys)
+{
+    Leido r = lee("# a demo\n"
+                  "seed 4242\r\n"
+                  "\n"
+                  "   # indented comment\n"
+                  "\t0 space\t\n"
+                  "+1500 4 4 K k\n"
+                  "2600\tleft  left\r\n"
+                  "2600 0x00 0x4B enter esc tab backspace f1 f10 f11 f12\n"
+                  "+0 ~ !\n");
+    ASSERT_TRUE(r.bien) << r.error;
+    EXPECT_EQ(r.g.semilla, 4242);
+    std::vector<uint8_t> bytes = {32, '4', '4', 75, 107, 0, 75, 0, 75, 0, 0x4B, 13, 27, 9, 8,
+                                  0, 59, 0, 68, 0, 133, 0, 134, '~', '!'};
+    std::vector<int64_t> sellos = {0, 1500, 1500, 1500, 1500, 2600, 2600, 2600, 2600};
+    sellos.insert(sellos.end(), 14, 2600);
+    sellos.insert(sellos.end(), 2, 2600);
+    EXPECT_EQ(r.g.bytes, bytes);
+    EXPECT_EQ(sellospor(r.g), sellos);
+}
+
+TEST(Guion, EmptyAndSeedlessScripts)
+{
+    Leido vacio = lee("");
+    ASSERT_TRUE(vacio.bien);
+    EXPECT_EQ(vacio.g.semilla, -1);
+    EXPECT_TRUE(vacio.g.bytes.empty());
+
+    // +N on the first key line counts from 0; a last line may lack its newline.
+    Leido r = lee("+250 a\n+0 b");
+    ASSERT_TRUE(r.bien) << r.error;
+    EXPECT_EQ(r.g.semilla, -1);
+    EXPECT_EQ(sellospor(r.g), (std::vector<int64_t>{250, 250}));
+}
+
+TEST(Guion, BadLinesNameTheirNumber)
+{
+    struct Caso {
+        const char* texto;
+        int linea;
+    };
+    const Caso casos[] = {
+        {"100\n", 1},                       // a time with no keys
+        {"100 a\n\n99 b\n", 3},             // stamps going back
+        {"100 a\n+5 b\n104 c\n", 3},
+        {"0 a\nseed 5\n", 2},               // seed after a key line
+        {"seed 1\n# x\nseed 1\n", 3},       // a second seed
+        {"seed 65536\n", 1},
+        {"seed\n", 1},
+        {"seed 12 13\n", 1},
+        {"seed -1\n", 1},
+        {"0 Space\n", 1},                   // names are lower case only
+        {"0 UP\n", 1},
+        {"0 #\n", 1},                       // # inside a line is a bad key
+        {"0 a #comment\n", 1},
+        {"0 0x4\n", 1},
+        {"0 0x4g\n", 1},
+        {"0 0x041\n", 1},
+        {"0 0X41\n", 1},
+        {"0 ab\n", 1},
+        {"0 f13\n", 1},
+        {"0 \xc3\xb1\n", 1},
+        {"-5 a\n", 1},
+        {"+ a\n", 1},
+        {"1e3 a\n", 1},
+        {"a 100\n", 1},
+        {"99999999999999999999 a\n", 1},
+    };
+    for (const Caso& c : casos) {
+        Leido r = lee(c.texto);
+        EXPECT_FALSE(r.bien) << c.texto;
+        EXPECT_EQ(r.error.rfind("line " + std::to_string(c.linea) + ":", 0), 0u)
+            << c.texto << " -> " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Guion, OverlongLineRefusedWithoutReadingItAll)
+{
+    std::string texto = "0 a\n1 " + std::string(1 << 20, 'b') + "\n2 c\n";
+    Leido r = lee(texto);
+    EXPECT_FALSE(r.bien);
+    EXPECT_EQ(r.error.rfind("line 2:", 0), 0u) << r.error;
+
+    // The longest line allowed still reads.
+    std::string larga = "5";
+    while (larga.size() + 2 <= LARGOMAXIMOGUION) {
+        larga += " x";
+    }
+    Leido bien = lee(larga + "\r\n");
+    ASSERT_TRUE(bien.bien) << bien.error;
+    EXPECT_EQ(bien.g.bytes.size(), (larga.size() - 1) / 2);
+}
+
+TEST(Guion, EveryByteHasANameThatReadsBack)
+{
+    for (int b = 0; b < 256; b++) {
+        std::string nombre = nombredebyte(static_cast<uint8_t>(b));
+        uint8_t salida[2] = {};
+        ASSERT_EQ(bytesdetecla(nombre.data(), nombre.size(), salida), 1) << b << " " << nombre;
+        EXPECT_EQ(salida[0], b) << nombre;
+    }
+    for (int scan = 0; scan < 256; scan++) {
+        const char* nombre = nombredeextendida(static_cast<uint8_t>(scan));
+        if (nombre == nullptr) {
+            continue;
+        }
+        uint8_t salida[2] = {};
+        ASSERT_EQ(bytesdetecla(nombre, std::string(nombre).size(), salida), 2) << nombre;
+        EXPECT_EQ(salida[0], 0);
+        EXPECT_EQ(salida[1], scan);
+    }
+    EXPECT_STREQ(nombredeextendida(72), "up");
+    EXPECT_EQ(nombredebyte(' '), "space");
+    EXPECT_EQ(nombredebyte('#'), "0x23");
+}
