@@ -1,5 +1,5 @@
-// The two data files read from any source of text: the files themselves, or
-// bytes held in memory (for the checks and the fuzzers), under the same rules.
+// The data files read from any source of text: the files, or bytes held in memory.
+// The memory source keeps the files' text rules, for the checks and the fuzzers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,8 @@ void vacialosetas();
 void leelosetasde(lectorbloques lee);
 
 // The statements of an open level file into the level table: the progress
-// line, the messages, lastlevel. Returns the error count.
+// line, the messages, lastlevel. Every record must hold the defaults
+// (ponvaloresdefecto) when it starts. Returns the error count.
 int32_t leeniveles(lectorpiezas lee);
 
 // The whole loader over two buffers, as if both files were there.

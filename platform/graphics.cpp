@@ -1,7 +1,6 @@
 // The drawing layer: two pages of colour numbers and the library's operations on them.
 #include "platform/graphics.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -226,36 +225,41 @@ void floodfill(int x, int y, int borde)
     }
     semillas.clear();
     semillas.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-    auto libre = [&](int i) { return visitado[i] != sello && p[i] != borde; };
+    const uint16_t marca = sello;
     while (!semillas.empty()) {
         Semilla s = semillas.back();
         semillas.pop_back();
-        int fila = s.y * ANCHOPANTALLA;
-        if (!libre(fila + s.x)) {
+        uint8_t* fila = p + s.y * ANCHOPANTALLA;
+        uint16_t* hecho = visitado + s.y * ANCHOPANTALLA;
+        if (hecho[s.x] == marca || fila[s.x] == borde) {
             continue;
         }
         int izq = s.x;
-        while (izq > 0 && libre(fila + izq - 1)) {
+        while (izq > 0 && hecho[izq - 1] != marca && fila[izq - 1] != borde) {
             --izq;
         }
         int dcha = s.x;
-        while (dcha < ANCHOPANTALLA - 1 && libre(fila + dcha + 1)) {
+        while (dcha < ANCHOPANTALLA - 1 && hecho[dcha + 1] != marca && fila[dcha + 1] != borde) {
             ++dcha;
         }
-        std::memset(p + fila + izq, colorrelleno, static_cast<size_t>(dcha - izq + 1));
-        std::fill(visitado + fila + izq, visitado + fila + dcha + 1, sello);
-        for (int vecina : {s.y - 1, s.y + 1}) {
+        std::memset(fila + izq, colorrelleno, static_cast<size_t>(dcha - izq + 1));
+        for (int i = izq; i <= dcha; ++i) {
+            hecho[i] = marca;
+        }
+        // Queue the start of every free run just above and below the span.
+        for (int vecina = s.y - 1; vecina <= s.y + 1; vecina += 2) {
             if (vecina < 0 || vecina >= ALTOPANTALLA) {
                 continue;
             }
-            int base = vecina * ANCHOPANTALLA;
+            const uint8_t* otra = p + vecina * ANCHOPANTALLA;
+            const uint16_t* otrohecho = visitado + vecina * ANCHOPANTALLA;
             bool enrun = false;
             for (int i = izq; i <= dcha; ++i) {
-                bool l = libre(base + i);
-                if (l && !enrun) {
+                bool libre = otrohecho[i] != marca && otra[i] != borde;
+                if (libre && !enrun) {
                     semillas.push_back({static_cast<int16_t>(i), static_cast<int16_t>(vecina)});
                 }
-                enrun = l;
+                enrun = libre;
             }
         }
     }

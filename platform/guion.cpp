@@ -104,7 +104,7 @@ void partetokens(const std::string& linea, std::vector<Token>& tokens)
 int leelinea(FILE* f, std::string& linea)
 {
     linea.clear();
-    int c = getc(f);
+    int c = getc_unlocked(f);
     if (c == EOF) {
         return 0;
     }
@@ -114,7 +114,7 @@ int leelinea(FILE* f, std::string& linea)
             return -1;
         }
         linea += static_cast<char>(c);
-        c = getc(f);
+        c = getc_unlocked(f);
     }
     if (linea.size() > LARGOMAXIMOGUION && linea.back() != '\r') {
         return -1;
@@ -135,7 +135,8 @@ void quitablancos(std::string& linea)
     while (inicio < fin && esblanco(linea[inicio])) {
         inicio++;
     }
-    linea = linea.substr(inicio, fin - inicio);
+    linea.resize(fin);
+    linea.erase(0, inicio);
 }
 
 }

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/nucleo.h"
 #include "platform/png.h"
 #include "platform/run.h"
+#include "platform/ventana_aviso.h"
 #include "platform/ventana_reloj.h"
 #include "platform/ventana_sonido.h"
 #include "platform/ventana_teclas.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
 constexpr int64_t MILISEGUNDO = 1000000;
+// Waits end on this grid of game time; within the timing the game needs.
+constexpr int64_t GRANO = 5 * MILISEGUNDO;
 
 SDL_Window* ventanasdl = nullptr;
 SDL_Renderer* pintor = nullptr;
@@ -27,9 +31,13 @@ SDL_Texture* lienzo = nullptr;
 // What the window shows now, to present only when the shown page differs.
 uint8_t mostrado[PIXELES];
 bool forzar = true;                  // the window needs repainting whatever the page holds
+uint32_t cambiosvistos = 0;          // the drawing layer's count of changes at the last present
 int64_t periodo = 16666667;          // one frame of the display, in ns
 int64_t ultimapresentacion = 0;
 int64_t proximarevision = 0;         // wall time of the next look at the shown page
+// Events are pumped when the connection says so, and now and then whatever it says.
+constexpr int64_t BOMBEOMINIMO = 250 * MILISEGUNDO;
+int64_t proximobombeo = 0;
 bool completa = false;
 
 // Bytes typed and not yet taken; a press is never split.
@@ -106,20 +114,24 @@ void presenta()
     } else {
         std::memset(mostrado, 0, PIXELES);
     }
+    cambiosvistos = nucleo::cambiospantalla();
     pinta();
     SDL_RenderPresent(pintor);
     ultimapresentacion = ahorans();
+    proximobombeo = ultimapresentacion;
     forzar = false;
 }
 
-// Once a frame at most: the shown page is compared and presented if it changed.
+// Once a frame at most: the shown page is presented if it was drawn on. The
+// drawing layer counts its changes: comparing the page itself each frame
+// would cost more than all the waiting.
 void revisa(int64_t ahora)
 {
     if (ahora < proximarevision) {
         return;
     }
     proximarevision = ahora + periodo;
-    if (forzar || paginacambiada()) {
+    if (forzar || nucleo::cambiospantalla() != cambiosvistos) {
         presenta();
     }
 }
@@ -252,6 +264,16 @@ void atiendeeventos()
     while (SDL_PollEvent(&ev) != 0) {
         atiende(ev);
     }
+    proximobombeo = ahorans() + BOMBEOMINIMO;
+}
+
+// While the game waits, most frames bring nothing; a present may leave events
+// read off the connection, so one is always followed by a pump.
+void atiendeeventossihay(int64_t ahora)
+{
+    if (ahora >= proximobombeo || hayavisos()) {
+        atiendeeventos();
+    }
 }
 
 // Sleeps until an event or about the next look at the page, whichever is first.
@@ -352,6 +374,7 @@ bool abre()
         return false;
     }
     SDL_SetWindowMinimumSize(ventanasdl, 320, 240);
+    buscaconexion(ventanasdl);
     midefrecuencia();
     SDL_StartTextInput();
     npendientes = 0;
@@ -373,6 +396,7 @@ void cierra()
         }
     }
     cierrasonido();
+    olvidaconexion();
     if (lienzo != nullptr) {
         SDL_DestroyTexture(lienzo);
         lienzo = nullptr;
@@ -396,19 +420,30 @@ int64_t reloj()
 void duermehasta(int64_t t)
 {
     int64_t meta = t * MILISEGUNDO;
+    // Waking a thousand times a second costs more than the 1% of a core this
+    // may take, so short waits end together on a grid of GRANO: each still
+    // ends at or after its deadline, and deadlines stay absolute, so nothing drifts.
+    int64_t agrupada = (meta + GRANO - 1) / GRANO * GRANO;
     for (;;) {
-        atiendeeventos();
-        revisa(ahorans());
         if (paradas() != 0) {
             esperaunmarco();
             continue;
         }
-        int64_t muro = murodetiempo(meta);
-        if (ahorans() >= muro) {
+        int64_t ahora = ahorans();
+        if (ahora >= proximarevision) {
+            atiendeeventossihay(ahora);
+            revisa(ahora);
+            continue;
+        }
+        if (ahora >= murodetiempo(meta)) {
             return;
         }
-        // Long waits still look at the window once a frame.
-        duermehastans(muro < proximarevision ? muro : proximarevision);
+        int64_t despierta = murodetiempo(agrupada);
+        // A long wait still looks at the window once a frame.
+        if (despierta > proximarevision + GRANO) {
+            despierta = proximarevision;
+        }
+        duermehastans(despierta);
     }
 }
 

@@ -1,18 +1,20 @@
 // The window's clock: an anchor that moves by every stretch the game was held.
 #include "platform/ventana_reloj.h"
 
-#include <mutex>
+#include <atomic>
 #include <time.h>
 
 namespace ventana {
 
 namespace {
 
-// The audio thread reads the clock too.
-std::mutex cerrojo;
-int64_t ancla = 0;        // wall ns of game time 0, moved on by each hold
-int64_t detenidodesde = 0;
-uint8_t razones = 0;
+// Only the game's thread writes; the audio thread reads. It reads the reasons
+// first: while any holds the clock it leaves game time alone, and the anchor
+// is moved before the last reason is cleared, so it never sees a stale anchor
+// with the clock running.
+std::atomic<int64_t> ancla{0};          // wall ns of game time 0, moved on by each hold
+std::atomic<int64_t> detenidodesde{0};
+std::atomic<uint8_t> razones{0};
 
 }
 
@@ -38,49 +40,48 @@ void duermehastans(int64_t ns)
 
 void arrancareloj()
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    ancla = ahorans();
-    razones = 0;
+    razones.store(0);
+    ancla.store(ahorans());
 }
 
 int64_t relojns()
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    return (razones != 0 ? detenidodesde : ahorans()) - ancla;
+    uint8_t r = razones.load(std::memory_order_acquire);
+    int64_t a = ancla.load(std::memory_order_acquire);
+    return (r != 0 ? detenidodesde.load(std::memory_order_relaxed) : ahorans()) - a;
 }
 
 int64_t murodetiempo(int64_t ns)
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    int64_t desplazado = razones != 0 ? ahorans() - detenidodesde : 0;
-    return ancla + desplazado + ns;
+    int64_t desplazado = razones.load() != 0 ? ahorans() - detenidodesde.load() : 0;
+    return ancla.load() + desplazado + ns;
 }
 
 void detienereloj(uint8_t razon)
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    if (razones == 0) {
-        detenidodesde = ahorans();
+    uint8_t r = razones.load();
+    if (r == 0) {
+        detenidodesde.store(ahorans());
     }
-    razones |= razon;
+    razones.store(static_cast<uint8_t>(r | razon), std::memory_order_release);
 }
 
 void sueltareloj(uint8_t razon)
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    if ((razones & razon) == 0) {
+    uint8_t r = razones.load();
+    if ((r & razon) == 0) {
         return;
     }
-    razones &= static_cast<uint8_t>(~razon);
-    if (razones == 0) {
-        ancla += ahorans() - detenidodesde;
+    r &= static_cast<uint8_t>(~razon);
+    if (r == 0) {
+        ancla.store(ancla.load() + ahorans() - detenidodesde.load(), std::memory_order_release);
     }
+    razones.store(r, std::memory_order_release);
 }
 
 uint8_t paradas()
 {
-    std::lock_guard<std::mutex> g(cerrojo);
-    return razones;
+    return razones.load(std::memory_order_acquire);
 }
 
 }

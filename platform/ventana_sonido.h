@@ -13,8 +13,9 @@ enum class Marcha : uint8_t {
 };
 
 // Output sits this many samples behind game time, so a change is always
-// queued before the device needs it.
-constexpr int64_t RETRASO = 882;    // 20 ms
+// queued before the device needs it: a wait may end 5 ms late, and a buffer
+// of the device holds 12 ms.
+constexpr int64_t RETRASO = 970;    // 22 ms
 
 // Opens the device; false (and silence from then on) when there is none.
 bool abresonido();

@@ -127,7 +127,7 @@ const char* const SEMILLARECTA = "12";
 
 // A scratch directory holding the tile file and a level file, where the
 // program runs headless.
-class Corrida : public ::testing::Test {
+class Frontal : public ::testing::Test {
 protected:
     fs::path dir;
     std::string salida;
@@ -201,7 +201,7 @@ struct CasoMenu {
     Menu esperado;
 };
 
-TEST_F(Corrida, FrontalMenuResponde)
+TEST_F(Frontal, MenuResponde)
 {
     const CasoMenu casos[] = {
         {"space starts at stage 1", "500 space\n", {{500, 0}}},
@@ -223,7 +223,7 @@ TEST_F(Corrida, FrontalMenuResponde)
     }
 }
 
-TEST_F(Corrida, FrontalMenuEligeFase)
+TEST_F(Frontal, MenuEligeFase)
 {
     niveles(SIETENIVELES);
     // The second stage begins at level 4; its card waits for the space.
@@ -232,7 +232,7 @@ TEST_F(Corrida, FrontalMenuEligeFase)
     EXPECT_EQ(de("level")[0].n("level"), 4);
 }
 
-TEST_F(Corrida, FrontalProgramaSaleDelMenu)
+TEST_F(Frontal, ProgramaSaleDelMenu)
 {
     niveles(SIETENIVELES);
     EXPECT_EQ(corre("300 q\n+5000 space\n"), 0);
@@ -243,7 +243,7 @@ TEST_F(Corrida, FrontalProgramaSaleDelMenu)
     EXPECT_EQ(eventos[1].n("t"), 300);
 }
 
-TEST_F(Corrida, FrontalProgramaFicheroConErrores)
+TEST_F(Frontal, ProgramaFicheroConErrores)
 {
     niveles("nivel 1\nlineas 0\nvelocidad 101\n");
     EXPECT_EQ(corre("100 space\n"), 1);
@@ -252,13 +252,19 @@ TEST_F(Corrida, FrontalProgramaFicheroConErrores)
     EXPECT_EQ(salida.substr(salida.size() - total.size()), total);
     EXPECT_TRUE(eventos.empty());
 
+    EXPECT_EQ(corre("100 space\n", "1", "--check"), 1);
+    niveles(SIETENIVELES);
+    EXPECT_EQ(corre("100 space\n", "1", "--check"), 0);
+    EXPECT_EQ(salida.find("Total errors"), std::string::npos) << salida;
+    EXPECT_TRUE(eventos.empty());
+
     fs::remove(dir / "levels.dat");
     EXPECT_EQ(corre("100 space\n"), 1);
     EXPECT_NE(salida.find("\nTotal errors : 1 \n\n"), std::string::npos) << salida;
     EXPECT_TRUE(eventos.empty());
 }
 
-TEST_F(Corrida, FrontalTeclasDefinidasMandanEnJuego)
+TEST_F(Frontal, TeclasDefinidasMandanEnJuego)
 {
     niveles(NIVELHUECO);
     // All eight typed ahead: one action a second. Then in play: the old
@@ -293,7 +299,7 @@ TEST_F(Corrida, FrontalTeclasDefinidasMandanEnJuego)
 
 // The shown key is the typed character, or "*" for an extended key, both
 // while the new key shows and when the screen is visited again.
-TEST_F(Corrida, FrontalTeclasAsteriscoParaExtendidas)
+TEST_F(Frontal, TeclasAsteriscoParaExtendidas)
 {
     niveles(SIETENIVELES);
     auto fotos = [&](const std::string& izquierda) {
@@ -338,7 +344,7 @@ std::vector<int16_t> muestraswav(const std::string& wav)
 
 // The quit key ends the game at 1000: the sweep (or the silent pause) runs
 // first, the keys typed meanwhile are discarded, and two reads close it.
-TEST_F(Corrida, FrontalGameoverBarridoOPausa)
+TEST_F(Frontal, GameoverBarridoOPausa)
 {
     struct Caso {
         const char* nombre;
@@ -371,22 +377,21 @@ TEST_F(Corrida, FrontalGameoverBarridoOPausa)
                 }
             }
         }
-        while (static_cast<int64_t>(esperado.size()) < muestradetiempo(1000 + c.pausa + 1) -
-                                                           muestradetiempo(1000)) {
+        const int64_t desde = muestradetiempo(1000);
+        while (static_cast<int64_t>(esperado.size()) < muestradetiempo(1000 + c.pausa + 1) - desde) {
             esperado.push_back(0);
         }
         const std::vector<int16_t> oido = muestraswav(leefichero(dir / "sonido.wav"));
-        ASSERT_GE(static_cast<int64_t>(oido.size()), muestradetiempo(1000) + static_cast<int64_t>(esperado.size()));
-        const std::vector<int16_t> tramo(oido.begin() + muestradetiempo(1000),
-                                         oido.begin() + muestradetiempo(1000) +
-                                             static_cast<int64_t>(esperado.size()));
+        const int64_t hasta = desde + static_cast<int64_t>(esperado.size());
+        ASSERT_GE(static_cast<int64_t>(oido.size()), hasta);
+        const std::vector<int16_t> tramo(oido.begin() + desde, oido.begin() + hasta);
         EXPECT_TRUE(tramo == esperado);
     }
 }
 
 // A first game scores one line; a second scores nothing and leaves the
 // records. An extended key at the first read also answers the second.
-TEST_F(Corrida, FrontalGameoverRecordsDeLaCorrida)
+TEST_F(Frontal, GameoverRecordsDeLaCorrida)
 {
     niveles(NIVELHUECO);
     const char* guion =

@@ -1,6 +1,7 @@
 // Line clearing, settling of lasting bricks and the elevator on hand-made wells.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "game/estado.h"
 #include "game/lineas.h"
 #include "game/pozo.h"
+#include "levels/losetas.h"
 #include "platform/random.h"
 
 namespace {
@@ -63,6 +65,10 @@ protected:
         iniciaestado();
         e = 12;
         level = 1;
+        // The painters copy tiles by their stored size: blank tiles whatever
+        // an earlier test left there.
+        std::memset(bitnada, 0, sizeof bitnada);
+        std::memset(bitbrick, 0, sizeof bitbrick);
     }
 };
 

@@ -4,10 +4,12 @@
 //   DATOS  directory holding evgraph.dat (default: data of the current directory)
 //   MS     game time to simulate in ms (default 600000, ten minutes)
 //
-// Prints the game time simulated, the wall time it took and their ratio.
-// For instructions per simulated second, run it under callgrind:
+// Two runs of MS game time each: random play keys, and hands off (pieces
+// fall by the counter alone). Prints the game time simulated, the wall time
+// it took and their ratio. For instructions per simulated second, run it
+// under callgrind:
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null bench_juego DATOS 60000
-// and divide the "Collected" total by the simulated seconds (MS / 1000).
+// and divide the "Collected" total by twice the simulated seconds (2 x MS / 1000).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,18 +46,74 @@ const char* const nivelesbench =
 // Play keys at random moments; space starts a game from the menu and every
 // key answers the stage card and the game over screen. No quit, no sound
 // toggle, no key definition.
-void escribeguion(const fs::path& ruta, long ms)
+void guionazar(std::ofstream& f, long ms)
 {
     const std::vector<std::string> teclas = {"5", "9", "6", "4", "2", "8", "6", "4",
                                              "2", "space", "enter"};
     std::mt19937 gen(12345);
     std::uniform_int_distribution<int> salto(20, 250);
     std::uniform_int_distribution<size_t> cual(0, teclas.size() - 1);
-    std::ofstream f(ruta);
-    f << "seed 4242\n";
-    for (long t = 0; t < ms; t += salto(gen)) {
+    for (long t = 1; t < ms; t += salto(gen)) {
         f << t << ' ' << teclas[cual(gen)] << '\n';
     }
+}
+
+// Hands off: the pieces fall by the counter alone; a space every five
+// seconds gets past the menu, the stage card and the game over screen, and
+// is dropped during play.
+void guionquieto(std::ofstream& f, long ms)
+{
+    for (long t = 1; t < ms; t += 5000) {
+        f << t << " space\n";
+    }
+}
+
+struct resultado {
+    int estado;
+    double pared;
+    long piezas;
+    long niveles;
+};
+
+resultado corre(void (*guion)(std::ofstream&, long), long ms)
+{
+    {
+        std::ofstream f("guion.txt");
+        f << "seed 4242\n";
+        guion(f, ms);
+    }
+    const std::string hasta = std::to_string(ms);
+    std::vector<std::string> args = {"bench_juego", "--headless", "--keys", "guion.txt",
+                                     "--until", hasta, "--trace", "traza.jsonl"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+
+    resultado r{};
+    const auto inicio = std::chrono::steady_clock::now();
+    r.estado = ejecuta(static_cast<int>(args.size()), argv.data(), zaldorprincipal);
+    const auto fin = std::chrono::steady_clock::now();
+    r.pared = std::chrono::duration<double, std::milli>(fin - inicio).count();
+
+    std::ifstream t("traza.jsonl");
+    std::string linea;
+    while (std::getline(t, linea)) {
+        r.piezas += linea.find("\"ev\":\"piece\"") != std::string::npos;
+        r.niveles += linea.find("\"ev\":\"levelend\"") != std::string::npos;
+    }
+    return r;
+}
+
+void informa(const char* nombre, long ms, const resultado& r)
+{
+    std::printf("%s\n", nombre);
+    std::printf("  exit status        %d\n", r.estado);
+    std::printf("  game time          %ld ms\n", ms);
+    std::printf("  wall time          %.1f ms\n", r.pared);
+    std::printf("  pieces landed      %ld\n", r.piezas);
+    std::printf("  levels finished    %ld\n", r.niveles);
+    std::printf("  game / wall time   %.0f x real time\n", r.pared > 0 ? ms / r.pared : 0.0);
 }
 
 } // namespace
@@ -77,41 +135,15 @@ int main(int argc, char** argv)
         std::ofstream f(dir / "levels.dat");
         f << nivelesbench;
     }
-    escribeguion(dir / "guion.txt", ms);
     fs::current_path(dir);
 
-    const std::string hasta = std::to_string(ms);
-    std::vector<std::string> args = {"bench_juego", "--headless", "--keys", "guion.txt",
-                                     "--until", hasta, "--trace", "traza.jsonl"};
-    std::vector<char*> argv2;
-    for (auto& a : args) {
-        argv2.push_back(a.data());
-    }
-    argv2.push_back(nullptr);
+    const resultado azar = corre(guionazar, ms);
+    const resultado quieto = corre(guionquieto, ms);
 
-    const auto inicio = std::chrono::steady_clock::now();
-    const int estado = ejecuta(static_cast<int>(args.size()), argv2.data(), zaldorprincipal);
-    const auto fin = std::chrono::steady_clock::now();
-
-    long piezas = 0;
-    long niveles = 0;
-    {
-        std::ifstream t("traza.jsonl");
-        std::string linea;
-        while (std::getline(t, linea)) {
-            piezas += linea.find("\"ev\":\"piece\"") != std::string::npos;
-            niveles += linea.find("\"ev\":\"levelend\"") != std::string::npos;
-        }
-    }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir, ec);
 
-    const double pared = std::chrono::duration<double, std::milli>(fin - inicio).count();
-    std::printf("exit status        %d\n", estado);
-    std::printf("game time          %ld ms\n", ms);
-    std::printf("wall time          %.1f ms\n", pared);
-    std::printf("pieces landed      %ld\n", piezas);
-    std::printf("levels finished    %ld\n", niveles);
-    std::printf("game / wall time   %.0f x real time\n", pared > 0 ? ms / pared : 0.0);
-    return estado;
+    informa("random keys", ms, azar);
+    informa("hands off", ms, quieto);
+    return azar.estado != 0 ? azar.estado : quieto.estado;
 }
