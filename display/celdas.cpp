@@ -24,7 +24,7 @@ constexpr int16_t PRIMERACOLUMNAPOZO = 16;
 
 void pintaladrillo(int16_t x, int16_t y, int16_t codigo)
 {
-    putimage(x * e, y * e, bitbrick[codigo], 0);
+    putimage(x * e, y * e, bitbrick[codigo], 0, TAMIMAGEN);
 }
 
 void borraladrillo(int16_t x, int16_t y)
@@ -32,9 +32,9 @@ void borraladrillo(int16_t x, int16_t y)
     // The tile goes by pixel column: everything left of x = 131 is the
     // next-piece window, which always shows background 0.
     if (x * e <= 130) {
-        putimage(x * e, y * e, bitnada[0], 0);
+        putimage(x * e, y * e, bitnada[0], 0, TAMIMAGEN);
     } else {
-        putimage(x * e, y * e, bitnada[scr[level].fondo], 0);
+        putimage(x * e, y * e, bitnada[scr[level].fondo], 0, TAMIMAGEN);
     }
 }
 
@@ -62,10 +62,12 @@ void ladrillonegro(int16_t x, int16_t y, int16_t hueco)
     // frame's inner edge line next to it, as it always has.
     const int px = 4 * (x + 15 * hueco + 74);
     const int py = 4 * (y + 5);
+    // A black outline filled black inside is a black square whatever the
+    // cell showed, so four black rows draw it at a fraction of the cost.
     setcolor(0);
-    rectangle(px, py, px + 3, py + 3);
-    setfillstyle(SOLID_FILL, 0);
-    floodfill(px + 1, py + 1, 0);
+    for (int fila = py; fila <= py + 3; fila++) {
+        line(px, fila, px + 3, fila);
+    }
 }
 
 void pintapieza(int16_t m, int16_t r, int16_t x, int16_t y)

@@ -59,7 +59,7 @@ int zaldorprincipal()
     siembrainicial();
     limpiaconsola();
 
-    int16_t errores = cargador();
+    int32_t errores = cargador();
     if (errores > 0) {
         escribe("\nTotal errors : %d \n\n", errores);
         return 1;

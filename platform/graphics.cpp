@@ -1,6 +1,10 @@
 // The drawing layer: two pages of colour numbers and the library's operations on them.
 #include "platform/graphics.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -277,39 +281,72 @@ int getpixel(int x, int y) { return dentro(x, y) ? lienzo()[y * ANCHOPANTALLA + 
 // Planar image: width - 1 and height - 1 (16 bits, low byte first), then
 // per row the planes 3, 2, 1, 0 of (width + 7) / 8 bytes each, leftmost
 // pixel in the top bit. Modes: 0 copy, 1 xor, 2 or, 3 and, 4 copy inverted.
-void putimage(int x, int y, const uint8_t* imagen, int modo)
+namespace {
+
+// Each bit of a plane byte spread to one byte, leftmost pixel in the lowest
+// byte, so eight pixels of a row are put together with a few shifts and ors
+// and copied in memory order on a little-endian machine.
+constexpr std::array<uint64_t, 256> extiendebits()
 {
-    if (imagen == nullptr) {
+    std::array<uint64_t, 256> tabla{};
+    for (int b = 0; b < 256; ++b) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (b & (0x80 >> i)) {
+                v |= uint64_t{1} << (8 * i);
+            }
+        }
+        tabla[b] = v;
+    }
+    return tabla;
+}
+
+constexpr std::array<uint64_t, 256> BITSABYTES = extiendebits();
+static_assert(std::endian::native == std::endian::little);
+
+}
+
+void putimage(int x, int y, const uint8_t* imagen, int modo, int largo)
+{
+    if (imagen == nullptr || largo < 4) {
         return;
     }
     int ancho = (imagen[0] | (imagen[1] << 8)) + 1;
     int alto = (imagen[2] | (imagen[3] << 8)) + 1;
     int bytes = (ancho + 7) / 8;
+    // A header read from a file may claim more rows than its buffer holds:
+    // only the rows that lie within the buffer are drawn.
+    int filas = std::min(alto, (largo - 4) / (4 * bytes));
+    int col0 = std::max(0, -x);
+    int col1 = std::min(ancho, ANCHOPANTALLA - x);
+    int fila0 = std::max(0, -y);
+    int fila1 = std::min(filas, ALTOPANTALLA - y);
     uint8_t* p = lienzo();
-    for (int fila = 0; fila < alto; ++fila) {
-        int py = y + fila;
-        if (py < 0 || py >= ALTOPANTALLA) {
-            continue;
-        }
-        const uint8_t* planos = imagen + 4 + fila * 4 * bytes;
-        for (int col = 0; col < ancho; ++col) {
-            int px = x + col;
-            if (px < 0 || px >= ANCHOPANTALLA) {
+    uint8_t colores[8];
+    for (int fila = fila0; fila < fila1; ++fila) {
+        const uint8_t* p3 = imagen + 4 + fila * 4 * bytes;
+        const uint8_t* p2 = p3 + bytes;
+        const uint8_t* p1 = p2 + bytes;
+        const uint8_t* p0 = p1 + bytes;
+        uint8_t* destino = p + (y + fila) * ANCHOPANTALLA + x;
+        for (int byte = col0 >> 3; byte * 8 < col1; ++byte) {
+            uint64_t ocho = (BITSABYTES[p3[byte]] << 3) | (BITSABYTES[p2[byte]] << 2)
+                            | (BITSABYTES[p1[byte]] << 1) | BITSABYTES[p0[byte]];
+            int desde = std::max(col0, byte * 8);
+            int hasta = std::min(col1, byte * 8 + 8);
+            std::memcpy(colores, &ocho, sizeof colores);
+            if (modo == 0) {
+                std::memcpy(destino + desde, colores + (desde - byte * 8), static_cast<size_t>(hasta - desde));
                 continue;
             }
-            int byte = col / 8;
-            int bit = 7 - col % 8;
-            int c = 0;
-            for (int plano = 0; plano < 4; ++plano) {
-                c = (c << 1) | ((planos[plano * bytes + byte] >> bit) & 1);
-            }
-            uint8_t& destino = p[py * ANCHOPANTALLA + px];
-            switch (modo) {
-            case 1: destino = static_cast<uint8_t>(destino ^ c); break;
-            case 2: destino = static_cast<uint8_t>(destino | c); break;
-            case 3: destino = static_cast<uint8_t>(destino & c); break;
-            case 4: destino = static_cast<uint8_t>(~c & COLORMAXIMO); break;
-            default: destino = static_cast<uint8_t>(c); break;
+            for (int col = desde; col < hasta; ++col) {
+                uint8_t c = colores[col - byte * 8];
+                switch (modo) {
+                case 1: destino[col] = static_cast<uint8_t>(destino[col] ^ c); break;
+                case 2: destino[col] = static_cast<uint8_t>(destino[col] | c); break;
+                case 3: destino[col] = static_cast<uint8_t>(destino[col] & c); break;
+                default: destino[col] = static_cast<uint8_t>(~c & COLORMAXIMO); break;
+                }
             }
         }
     }

@@ -30,7 +30,8 @@ void rectangle(int izq, int arriba, int dcha, int abajo);
 void setfillstyle(int patron, int color);
 void floodfill(int x, int y, int borde);
 void putpixel(int x, int y, int color);
-void putimage(int x, int y, const uint8_t* imagen, int modo);
+// largo: the bytes the image's buffer holds; rows beyond it are not drawn.
+void putimage(int x, int y, const uint8_t* imagen, int modo, int largo);
 void settextstyle(int fuente, int direccion, int tam);
 void outtextxy(int x, int y, const char* texto);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/nucleo.h"
+#include "platform/piloto.h"
 #include "platform/run.h"
 #include "platform/ventana.h"
 
@@ -78,9 +79,22 @@ void graba(int64_t sello, uint8_t b)
     escribetoken(sello, nombredebyte(b).c_str());
 }
 
+// The in-process bot of a scripted run, asked only once the script is spent.
+Piloto piloto = nullptr;
+// The last game time at which the key-waiting test answered no: a byte
+// queued later must not carry that stamp, or a replay would see it sooner.
+int64_t negadoen = -1;
+
 bool hayenguion()
 {
     return leido < guion.bytes.size();
+}
+
+void preguntapiloto(bool bloquea)
+{
+    if (piloto != nullptr && !hayenguion()) {
+        piloto(bloquea);
+    }
 }
 
 int64_t sellodeguion()
@@ -118,6 +132,7 @@ void reiniciateclado(Guion&& g)
     pulsaciones = 0;
     faltascan = false;
     descartando = false;
+    negadoen = -1;
 }
 
 void recogeteclasventana()
@@ -178,12 +193,40 @@ bool cierragrabacion()
 
 }
 
+void ponpiloto(Piloto p)
+{
+    piloto = p;
+}
+
+void metetecla(uint8_t b)
+{
+    int64_t sello = nucleo::tiempo;
+    if (negadoen >= sello) {
+        sello = negadoen + 1;
+    }
+    if (!guion.sellos.empty() && guion.sellos.back() > sello) {
+        sello = guion.sellos.back();
+    }
+    guion.bytes.push_back(b);
+    guion.sellos.push_back(sello);
+    guion.finales.push_back(static_cast<uint32_t>(guion.bytes.size()));
+    // The read position may have stopped on the last line when the script ran dry.
+    while (linea + 1 < guion.finales.size() && leido >= guion.finales[linea]) {
+        linea++;
+    }
+}
+
 bool hayteclas()
 {
     if (nucleo::modo == Modo::ventana) {
         return cuantas > 0;
     }
-    return hayenguion() && sellodeguion() <= nucleo::tiempo;
+    preguntapiloto(false);
+    const bool hay = hayenguion() && sellodeguion() <= nucleo::tiempo;
+    if (!hay) {
+        negadoen = nucleo::tiempo;
+    }
+    return hay;
 }
 
 uint8_t leetecla()
@@ -206,6 +249,7 @@ uint8_t leetecla()
         sello = t.sello;
         b = t.byte;
     } else {
+        preguntapiloto(true);
         if (!hayenguion()) {
             // Nothing left to read: the script is over, and so is the run.
             throw FinDeRun{0};

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
 constexpr int64_t MILISEGUNDO = 1000000;
-// Waits end on this grid of game time; within the timing the game needs.
-constexpr int64_t GRANO = 5 * MILISEGUNDO;
+// Short waits end together on this grid of game time (see duermehasta).
+constexpr int64_t GRANO = 10 * MILISEGUNDO;
 
 SDL_Window* ventanasdl = nullptr;
 SDL_Renderer* pintor = nullptr;
@@ -80,26 +80,54 @@ SDL_Rect marco()
     return r;
 }
 
-// Draws what mostrado holds into the renderer's back buffer.
-void pinta()
+// The palette as the texture's pixels.
+uint32_t colores[16];
+bool lienzolleno = false;            // the texture holds what mostrado holds
+
+// Brings the texture up to the shown page, converting only the rows that changed.
+void actualizalienzo()
 {
-    uint32_t colores[16];
-    for (int i = 0; i < 16; i++) {
-        colores[i] = 0xFF000000u | static_cast<uint32_t>(paleta[i][0]) << 16 |
-                     static_cast<uint32_t>(paleta[i][1]) << 8 | paleta[i][2];
+    static const uint8_t negro[PIXELES] = {};
+    const uint8_t* p = paginamostrada();
+    if (p == nullptr) {
+        p = negro;
     }
+    int primera = -1;
+    int ultima = -1;
+    for (int y = 0; y < ALTOPANTALLA; y++) {
+        int d = y * ANCHOPANTALLA;
+        if (!lienzolleno || std::memcmp(p + d, mostrado + d, ANCHOPANTALLA) != 0) {
+            if (primera < 0) {
+                primera = y;
+            }
+            ultima = y;
+        }
+    }
+    if (primera < 0) {
+        return;
+    }
+    std::memcpy(mostrado + primera * ANCHOPANTALLA, p + primera * ANCHOPANTALLA,
+                static_cast<size_t>(ultima - primera + 1) * ANCHOPANTALLA);
+    SDL_Rect filas{0, primera, ANCHOPANTALLA, ultima - primera + 1};
     void* pixeles = nullptr;
     int paso = 0;
-    if (SDL_LockTexture(lienzo, nullptr, &pixeles, &paso) == 0) {
-        for (int y = 0; y < ALTOPANTALLA; y++) {
-            auto* fila = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixeles) + y * paso);
-            const uint8_t* origen = mostrado + y * ANCHOPANTALLA;
-            for (int x = 0; x < ANCHOPANTALLA; x++) {
-                fila[x] = colores[origen[x] & 15];
-            }
-        }
-        SDL_UnlockTexture(lienzo);
+    if (SDL_LockTexture(lienzo, &filas, &pixeles, &paso) != 0) {
+        return;
     }
+    for (int y = primera; y <= ultima; y++) {
+        auto* fila = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixeles) + (y - primera) * paso);
+        const uint8_t* origen = mostrado + y * ANCHOPANTALLA;
+        for (int x = 0; x < ANCHOPANTALLA; x++) {
+            fila[x] = colores[origen[x] & 15];
+        }
+    }
+    SDL_UnlockTexture(lienzo);
+    lienzolleno = true;
+}
+
+// Draws the texture into the renderer's back buffer.
+void pinta()
+{
     SDL_SetRenderDrawColor(pintor, 0, 0, 0, 255);
     SDL_RenderClear(pintor);
     SDL_Rect r = marco();
@@ -108,12 +136,7 @@ void pinta()
 
 void presenta()
 {
-    const uint8_t* p = paginamostrada();
-    if (p != nullptr) {
-        std::memcpy(mostrado, p, PIXELES);
-    } else {
-        std::memset(mostrado, 0, PIXELES);
-    }
+    actualizalienzo();
     cambiosvistos = nucleo::cambiospantalla();
     pinta();
     SDL_RenderPresent(pintor);
@@ -302,10 +325,7 @@ struct Retencion {
 // pixel's patch. Nothing is written if a sample is not a palette colour.
 void capturaventana(const char* fichero)
 {
-    const uint8_t* p = paginamostrada();
-    if (p != nullptr) {
-        std::memcpy(mostrado, p, PIXELES);
-    }
+    actualizalienzo();
     pinta();
     int w = 0;
     int h = 0;
@@ -341,6 +361,41 @@ void capturaventana(const char* fichero)
     std::free(colores);
 }
 
+
+// OpenGL drawn by the processor (no graphics card, a virtual display) costs
+// several milliseconds a frame; SDL's own software path costs far less there.
+bool glporprograma(SDL_Renderer* r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using LeeCadena = const unsigned char* (*)(unsigned int);
+    auto lee = reinterpret_cast<LeeCadena>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* nombre = lee != nullptr ? lee(0x1F01) : nullptr;    // GL_RENDERER
+    if (nombre == nullptr) {
+        return false;
+    }
+    const char* n = reinterpret_cast<const char*>(nombre);
+    return std::strstr(n, "llvmpipe") != nullptr || std::strstr(n, "softpipe") != nullptr ||
+           std::strstr(n, "swrast") != nullptr;
+}
+
+SDL_Renderer* creapintor(SDL_Window* v)
+{
+    SDL_Renderer* r = SDL_CreateRenderer(v, -1, 0);
+    // A renderer the player chose by SDL's own setting is kept as it is.
+    if (r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && glporprograma(r)) {
+        SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(v, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (r == nullptr) {
+        r = SDL_CreateRenderer(v, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return r;
+}
+
 }
 
 bool abre()
@@ -360,10 +415,7 @@ bool abre()
     ventanasdl = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * escala,
                                   480 * escala, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (ventanasdl != nullptr) {
-        pintor = SDL_CreateRenderer(ventanasdl, -1, 0);
-        if (pintor == nullptr) {
-            pintor = SDL_CreateRenderer(ventanasdl, -1, SDL_RENDERER_SOFTWARE);
-        }
+        pintor = creapintor(ventanasdl);
     }
     if (pintor != nullptr) {
         lienzo = SDL_CreateTexture(pintor, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ANCHOPANTALLA,
@@ -373,6 +425,11 @@ bool abre()
         cierra();
         return false;
     }
+    for (int i = 0; i < 16; i++) {
+        colores[i] = 0xFF000000u | static_cast<uint32_t>(paleta[i][0]) << 16 |
+                     static_cast<uint32_t>(paleta[i][1]) << 8 | paleta[i][2];
+    }
+    lienzolleno = false;
     SDL_SetWindowMinimumSize(ventanasdl, 320, 240);
     buscaconexion(ventanasdl);
     midefrecuencia();
@@ -420,9 +477,11 @@ int64_t reloj()
 void duermehasta(int64_t t)
 {
     int64_t meta = t * MILISEGUNDO;
-    // Waking a thousand times a second costs more than the 1% of a core this
-    // may take, so short waits end together on a grid of GRANO: each still
-    // ends at or after its deadline, and deadlines stay absolute, so nothing drifts.
+    // The game waits 1 ms at a time, and waking a thousand times a second
+    // costs more than the 1% of a core this may take. So short waits end
+    // together on a grid of GRANO: each still ends at or after its deadline,
+    // and deadlines stay absolute, so nothing drifts; the screen shows a frame
+    // at most every 16 ms anyway, and sound keeps its own exact timing.
     int64_t agrupada = (meta + GRANO - 1) / GRANO * GRANO;
     for (;;) {
         if (paradas() != 0) {
@@ -444,6 +503,7 @@ void duermehasta(int64_t t)
             despierta = proximarevision;
         }
         duermehastans(despierta);
+        atiendeeventossihay(ahorans());
     }
 }
 

@@ -13,9 +13,9 @@ enum class Marcha : uint8_t {
 };
 
 // Output sits this many samples behind game time, so a change is always
-// queued before the device needs it: a wait may end 5 ms late, and a buffer
+// queued before the device needs it: a wait may end 10 ms late, and a buffer
 // of the device holds 12 ms.
-constexpr int64_t RETRASO = 970;    // 22 ms
+constexpr int64_t RETRASO = 1147;    // 26 ms
 
 // Opens the device; false (and silence from then on) when there is none.
 bool abresonido();

@@ -263,7 +263,7 @@ TEST_F(Dibujo, ImagenPlanar)
     setcolor(6);
     line(0, 10, 639, 10);
     line(0, 11, 639, 11);
-    putimage(20, 10, img, 0);
+    putimage(20, 10, img, 0, sizeof img);
     for (int x = 0; x < 10; ++x) {
         EXPECT_EQ(getpixel(20 + x, 10), x) << x;
         EXPECT_EQ(getpixel(20 + x, 11), 15) << x;
@@ -273,13 +273,24 @@ TEST_F(Dibujo, ImagenPlanar)
 
     // Clipped on every side.
     cleardevice();
-    putimage(635, 349, img, 0);
-    putimage(-8, -1, img, 0);
+    putimage(635, 349, img, 0, sizeof img);
+    putimage(-8, -1, img, 0, sizeof img);
     EXPECT_EQ(getpixel(639, 349), 4);
     EXPECT_EQ(getpixel(0, 0), 15);
     EXPECT_EQ(getpixel(1, 0), 15);
     EXPECT_EQ(getpixel(2, 0), 0);
     EXPECT_EQ(cuenta(15), 2);
+
+    // A header claiming 65536 by 65536 pixels draws only the rows its buffer
+    // holds: one row of 10 bytes fits the two-byte planes of 16 pixels.
+    cleardevice();
+    uint8_t enorme[4 + 8 + 2] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    putimage(0, 0, enorme, 0, sizeof enorme);
+    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+    uint8_t ancho[4 + 8 * 2] = {0x0F, 0x00, 0xFF, 0xFF};
+    std::fill(ancho + 4, ancho + sizeof ancho, 0xFF);
+    putimage(0, 0, ancho, 0, sizeof ancho);
+    EXPECT_EQ(cuenta(15), 32);
 }
 
 TEST_F(Dibujo, MedidasDeLasFuentes)

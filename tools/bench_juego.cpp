@@ -27,21 +27,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Three stages of plain levels, then the closing level: elevator and
-// defects on, so every part of the piece loop gets its share.
-const char* const nivelesbench =
-    "velocidad 30\n"
-    "aceleracion 10\n"
-    "lineas 4\n"
-    "elevador 6\n"
-    "defectos 8\n"
-    "nivel 1\nnombre BENCH\n"
-    "nivel 2\n"
-    "nivel 3\n"
-    "nivel 4\nnombre BENCH DOS\n"
-    "nivel 5\n"
-    "nivel 6\n"
-    "fin\n";
+// Two stages, then the closing level: the elevator and defects on, and a
+// preset of rows with one gap each, so random play clears rows, finishes
+// levels and reaches every part of the piece loop.
+std::string nivelesbench()
+{
+    std::string s = "velocidad 30\naceleracion 10\nlineas 2\nelevador 6\ndefectos 8\naltura 6\n";
+    for (int n = 1; n <= 6; ++n) {
+        s += "nivel " + std::to_string(n) + "\n";
+        if (n % 3 == 1) {
+            s += "nombre BENCH\n";
+        }
+        s += "pantalla\n";
+        for (int f = 0; f < 6; ++f) {
+            std::string fila = "1234567123";
+            fila[static_cast<size_t>((n + 3 * f) % 10)] = '.';
+            s += fila + "\n";
+        }
+    }
+    return s;
+}
 
 // Play keys at random moments; space starts a game from the menu and every
 // key answers the stage card and the game over screen. No quit, no sound
@@ -133,7 +138,7 @@ int main(int argc, char** argv)
     }
     {
         std::ofstream f(dir / "levels.dat");
-        f << nivelesbench;
+        f << nivelesbench();
     }
     fs::current_path(dir);
 

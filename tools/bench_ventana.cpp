@@ -40,7 +40,10 @@ int main(int argc, char** argv)
     // looks at the keys after each.
     constexpr int PASES = 601;
     try {
-        int64_t t = ventana::reloj();
+        // The window's first frames are slow to present; rows are then counted
+        // from the end of a wait, as the game's are.
+        int64_t t = ventana::reloj() + 300;
+        ventana::duermehasta(t);
         uint8_t teclas[32];
         double cpu0 = cpums();
         double inicio = relojms();

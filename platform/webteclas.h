@@ -1,0 +1,15 @@
+// The browser's key events as the bytes a PC keyboard gave the game. Only platform/ includes this.
+#pragma once
+#include <cstdint>
+
+namespace web {
+
+// The bytes of a key press, from the event's key (what it types, or the
+// key's name) and code (where the key sits): characters in the console's
+// code page, Enter, Escape, Backspace and Tab, extended keys as 0 and the
+// scan code, the keypad's digits as digits whatever Num Lock says. 0 when
+// the key gives the game nothing (a modifier, a dead key, a character the
+// code page lacks).
+int bytesdenavegador(const char* tecla, const char* codigo, uint8_t bytes[2]);
+
+}

@@ -1,0 +1,362 @@
+// The shipped campaign: it loads cleanly, its stages are named and fit their cards, and a bot wins its opening levels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ejecucion.h"
+#include "game/estado.h"
+#include "game/piezas.h"
+#include "game/pozo.h"
+#include "game/zaldor.h"
+#include "levels/tabla.h"
+#include "platform/clock.h"
+#include "platform/fuentes.h"
+#include "platform/graphics.h"
+#include "platform/piloto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory holding the shipped data files, made the current
+// directory while a run looks for them there.
+class ConDatos {
+public:
+    ConDatos()
+    {
+        for (const char* f : {"evgraph.dat", "levels.dat"}) {
+            fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / f, dir_ / f);
+        }
+        antes_ = fs::current_path();
+        fs::current_path(dir_.ruta());
+    }
+    ~ConDatos() { fs::current_path(antes_); }
+    ConDatos(const ConDatos&) = delete;
+    ConDatos& operator=(const ConDatos&) = delete;
+
+    std::string operator/(const std::string& nombre) const { return dir_ / nombre; }
+
+private:
+    Carpeta dir_;
+    fs::path antes_;
+};
+
+void ningunarraya(int, int, int, int) {}
+
+// The stage card draws the name at 287 - 12 m, m its stored length with the
+// newline: letters wider than 12 pixels push a long name off the right edge.
+int bordederecho(const char* nombre)
+{
+    const int largo = static_cast<int>(std::strlen(nombre));
+    return 287 - 12 * largo + trazatexto(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
+}
+
+TEST(Campana, CargaSinErroresConSusFasesNombradas)
+{
+    ConDatos d;
+    Resultado r = corre({"--check"}, zaldorprincipal);
+    ASSERT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(r.salida, "WAIT A MOMENT.......\n");
+
+    const int niveles = lastlevel - 1;
+    EXPECT_GE(niveles, 30);
+    // A whole number of stages, so the closing level opens a stage of its own.
+    EXPECT_EQ(niveles % 3, 0);
+    const int fases = niveles / 3;
+    EXPECT_GE(fases, 10);
+
+    for (int f = 0; f < fases; f++) {
+        const char* nombre = scrname[f];
+        const size_t largo = std::strlen(nombre);
+        ASSERT_GT(largo, 1u) << "stage " << f + 1 << " has no name";
+        EXPECT_EQ(nombre[largo - 1], '\n');
+        EXPECT_LE(bordederecho(nombre), ANCHOPANTALLA) << "stage " << f + 1 << ": " << nombre;
+    }
+
+    for (int n = 1; n <= niveles; n++) {
+        const scrrec& s = scr[n];
+        // Pieces enter at columns 2 to 7 of the top five rows.
+        for (int fila = 20 - s.altura; fila < 5; fila++) {
+            for (int col = 2; col <= 7; col++) {
+                EXPECT_EQ(s.pantalla[fila][col], VACIO) << "level " << n << " blocks the entry";
+            }
+        }
+    }
+}
+
+// The bot: it sees the falling piece where the player does, in the
+// miniature of the level being played (painted cells over empty well
+// cells), picks a place by a plain heuristic, and sends one key per pass.
+struct Bot {
+    int ultimonivel = 3;       // the run ends once this level is won
+    bool empezada = false;     // the first stage card has been answered
+    int64_t ultimoenvio = -1;  // one byte per game millisecond, so no discard loops for ever
+    bool plan = false;
+    int8_t foto[20][10];       // the well when the plan was made
+    int16_t objm = 0;
+    int8_t objr = 0;
+    int8_t objc = 0;
+};
+Bot bot;
+
+struct Lugar {
+    int16_t m;
+    int8_t r;
+    int8_t col;
+    int8_t row;
+};
+
+int brickx(const Lugar& p, int i) { return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i]; }
+int bricky(const Lugar& p, int i) { return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1]; }
+
+bool cabe(const Lugar& p) { return chocapieza(p.m, p.r, p.col, p.row) == 0; }
+
+// The falling piece as painted in the current miniature, or false when no piece is in sight.
+bool observa(Lugar& visto)
+{
+    const uint8_t* p = pagina(0);
+    const int hueco = (level - 1) % 3;
+    bool pintada[20][10] = {};
+    int cuantas = 0;
+    for (int fila = 0; fila < 20; fila++) {
+        for (int col = 0; col < 10; col++) {
+            const int x = 360 + 60 * hueco + 4 * col + 1;
+            const int y = 32 + 4 * fila + 1;
+            if (matriz[fila][col] == VACIO && p[y * ANCHOPANTALLA + x] != 0) {
+                pintada[fila][col] = true;
+                cuantas++;
+            }
+        }
+    }
+    const int primera = zaldor == 255 ? 0 : 7;
+    const int ultima = zaldor == 255 ? 6 : NPIEZAS - 1;
+    for (int16_t m = static_cast<int16_t>(primera); m <= ultima; m++) {
+        if (nladrillos[m] != cuantas) {
+            continue;
+        }
+        for (int8_t r = 0; r < npos[m]; r++) {
+            for (int8_t fila = 0; fila < 20; fila++) {
+                // An origin may lie left of every brick, or right of it.
+                for (int8_t col = -3; col < 12; col++) {
+                    Lugar l{m, r, col, fila};
+                    bool igual = true;
+                    for (int i = 0; i < cuantas && igual; i++) {
+                        const int x = brickx(l, i);
+                        const int y = bricky(l, i);
+                        igual = x >= 0 && x < 10 && y < 20 && pintada[y][x] &&
+                                p[(32 + 4 * y + 1) * ANCHOPANTALLA + 360 + 60 * hueco + 4 * x + 1] ==
+                                    (pcolor[m] + 8);
+                    }
+                    if (igual) {
+                        visto = l;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Higher is better: few holes, a low and even stack, rows cleared.
+double valora(const int8_t w[20][10], int llenas)
+{
+    int alturas[10];
+    int huecos = 0;
+    for (int col = 0; col < 10; col++) {
+        alturas[col] = 0;
+        for (int fila = 0; fila < 20; fila++) {
+            if (w[fila][col] != VACIO) {
+                if (alturas[col] == 0) {
+                    alturas[col] = 20 - fila;
+                }
+            } else if (alturas[col] > 0) {
+                huecos++;
+            }
+        }
+    }
+    int total = 0;
+    int saltos = 0;
+    for (int col = 0; col < 10; col++) {
+        total += alturas[col];
+        if (col > 0) {
+            saltos += std::abs(alturas[col] - alturas[col - 1]);
+        }
+    }
+    return 0.76 * llenas - 0.51 * total - 0.36 * huecos - 0.18 * saltos;
+}
+
+// The well after dropping the piece at p: written, full rows taken out.
+double valoracaida(const Lugar& p)
+{
+    int8_t w[20][10];
+    std::memcpy(w, matriz, sizeof w);
+    for (int i = 0; i < nladrillos[p.m]; i++) {
+        w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
+    }
+    int llenas = 0;
+    for (int fila = 0; fila < 20; fila++) {
+        bool llena = true;
+        for (int col = 0; col < 10; col++) {
+            llena = llena && w[fila][col] != VACIO;
+        }
+        if (llena) {
+            llenas++;
+            std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
+            std::memset(w[0], VACIO, 10);
+        }
+    }
+    return valora(w, llenas);
+}
+
+// Only these pieces change shape in the mirror; the others would only be renumbered.
+bool quiral(int16_t m)
+{
+    return (m >= 9 && m <= 13) || (m >= 18 && m <= 22);
+}
+
+// Tries every orientation and column the keys can reach from where the piece is now
+// (mirror first, then rotations, then moves, as the keys are sent).
+void planea(const Lugar& ahora)
+{
+    double mejor = -1e9;
+    bot.objm = ahora.m;
+    bot.objr = ahora.r;
+    bot.objc = ahora.col;
+    for (int espejado = 0; espejado < (quiral(ahora.m) ? 2 : 1); espejado++) {
+        Lugar base = ahora;
+        if (espejado == 1) {
+            espejo(base.m, base.r);
+            if (!cabe(base)) {
+                continue;
+            }
+        }
+        Lugar girado = base;
+        for (int vueltas = 0; vueltas < npos[base.m]; vueltas++) {
+            if (vueltas > 0) {
+                girado.r = static_cast<int8_t>((girado.r + 1) % npos[girado.m]);
+                if (!cabe(girado)) {
+                    break;
+                }
+            }
+            for (int paso : {-1, 1}) {
+                Lugar movido = girado;
+                while (cabe(movido)) {
+                    Lugar caido = movido;
+                    while (cabe(caido)) {
+                        caido.row++;
+                    }
+                    caido.row--;
+                    const double v = valoracaida(caido);
+                    if (v > mejor) {
+                        mejor = v;
+                        bot.objm = caido.m;
+                        bot.objr = caido.r;
+                        bot.objc = caido.col;
+                    }
+                    movido.col = static_cast<int8_t>(movido.col + paso);
+                }
+            }
+        }
+    }
+    std::memcpy(bot.foto, matriz, sizeof bot.foto);
+    bot.plan = true;
+}
+
+void pilota(bool bloquea)
+{
+    const int64_t ahora = tiempojuego();
+    if (!bot.empezada) {
+        // The menu polls; the stage card is the first read that blocks, and
+        // its key starts the game. Any key does, space will do.
+        if (bloquea || ahora > bot.ultimoenvio) {
+            bot.ultimoenvio = ahora;
+            metetecla(' ');
+            bot.empezada = bloquea;
+        }
+        return;
+    }
+    // Later blocking reads (the next stage card, game over) get nothing,
+    // so the run ends there.
+    if (bloquea || level > bot.ultimonivel) {
+        return;
+    }
+    Lugar visto;
+    if (!observa(visto)) {
+        return;
+    }
+    if (!bot.plan || std::memcmp(bot.foto, matriz, sizeof bot.foto) != 0) {
+        planea(visto);
+    }
+    uint8_t tecla;
+    if (visto.m != bot.objm) {
+        tecla = keymirror;
+    } else if (visto.r != bot.objr) {
+        tecla = keygiroi;
+    } else if (visto.col < bot.objc) {
+        tecla = keydcha;
+    } else if (visto.col > bot.objc) {
+        tecla = keyizq;
+    } else {
+        tecla = keybaj;
+    }
+    metetecla(tecla);
+}
+
+// Removes the pilot whatever way the test leaves.
+struct ConPiloto {
+    explicit ConPiloto(int ultimonivel)
+    {
+        bot = Bot{};
+        bot.ultimonivel = ultimonivel;
+        ponpiloto(pilota);
+    }
+    ~ConPiloto() { ponpiloto(nullptr); }
+    ConPiloto(const ConPiloto&) = delete;
+    ConPiloto& operator=(const ConPiloto&) = delete;
+};
+
+std::vector<std::string> eventosde(const std::string& traza, const std::string& ev)
+{
+    std::vector<std::string> salida;
+    for (const std::string& l : lineasde(traza)) {
+        if (l.find("\"ev\":\"" + ev + "\"") != std::string::npos) {
+            salida.push_back(l);
+        }
+    }
+    return salida;
+}
+
+TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
+{
+    for (const char* semilla : {"1", "4242"}) {
+        ConDatos d;
+        ConPiloto piloto(3);
+        Resultado r = corre({"--headless", "--seed", semilla, "--trace", d / "traza.jsonl", "--record",
+                             d / "grabado.txt"},
+                            zaldorprincipal);
+        ASSERT_EQ(r.estado, 0) << r.errores;
+        const std::string traza = leefichero(d / "traza.jsonl");
+        EXPECT_TRUE(eventosde(traza, "over").empty()) << "seed " << semilla;
+        const std::vector<std::string> finales = eventosde(traza, "levelend");
+        ASSERT_EQ(finales.size(), 3u) << "seed " << semilla << "\n" << traza.substr(0, 2000);
+        for (int n = 1; n <= 3; n++) {
+            EXPECT_NE(finales[n - 1].find("\"level\":" + std::to_string(n) + ","), std::string::npos)
+                << finales[n - 1];
+        }
+        // The pilot's keys went through the queue a player's keys take: the
+        // recording holds them, and replaying it without the pilot wins the same levels.
+        ponpiloto(nullptr);
+        Resultado otra = corre({"--headless", "--keys", d / "grabado.txt", "--trace", d / "otra.jsonl"},
+                               zaldorprincipal);
+        ASSERT_EQ(otra.estado, 0) << otra.errores;
+        EXPECT_EQ(leefichero(d / "otra.jsonl"), traza) << "seed " << semilla;
+    }
+}
+
+}  // namespace
