@@ -185,6 +185,15 @@ bool cierragrabacion()
     if (sellolinea >= 0) {
         fputc('\n', grabacion);
     }
+    // A run stopped by its time limit may have been waiting for the next
+    // byte of its script. Without it a replay would find its script spent
+    // and stop at once, not at the limit: its sound and last pictures would
+    // end sooner. Kept after a comment; a replay with the same limit stops
+    // before reading it, as the run did.
+    if (hayenguion()) {
+        fprintf(grabacion, "# not read: the run stopped first\n%lld %s\n", static_cast<long long>(sellodeguion()),
+                nombredebyte(guion.bytes[leido]).c_str());
+    }
     bool bien = !ferror(grabacion);
     bien = fclose(grabacion) == 0 && bien;
     grabacion = nullptr;

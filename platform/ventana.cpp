@@ -11,6 +11,7 @@
 #include "platform/png.h"
 #include "platform/run.h"
 #include "platform/ventana_aviso.h"
+#include "platform/ventana_marco.h"
 #include "platform/ventana_reloj.h"
 #include "platform/ventana_sonido.h"
 #include "platform/ventana_teclas.h"
@@ -28,7 +29,7 @@ SDL_Window* ventanasdl = nullptr;
 SDL_Renderer* pintor = nullptr;
 SDL_Texture* lienzo = nullptr;
 
-// What the window shows now, to present only when the shown page differs.
+// The picture the texture holds, so only rows that changed are converted again.
 uint8_t mostrado[PIXELES];
 bool forzar = true;                  // the window needs repainting whatever the page holds
 uint32_t cambiosvistos = 0;          // the drawing layer's count of changes at the last present
@@ -61,23 +62,12 @@ bool paginacambiada()
     return std::memcmp(p, mostrado, PIXELES) != 0;
 }
 
-// The 640x350 picture fills the window at the 4:3 of the monitors it was made for.
 SDL_Rect marco()
 {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(pintor, &w, &h);
-    SDL_Rect r;
-    if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
-        r.h = h;
-        r.w = h * 4 / 3;
-    } else {
-        r.w = w;
-        r.h = w * 3 / 4;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
+    return marcode(w, h);
 }
 
 // The palette as the texture's pixels.
@@ -331,11 +321,11 @@ void capturaventana(const char* fichero)
     int h = 0;
     SDL_GetRendererOutputSize(pintor, &w, &h);
     auto* leidos = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
-    auto* colores = static_cast<uint8_t*>(std::malloc(PIXELES));
-    if (leidos == nullptr || colores == nullptr ||
+    auto* indices = static_cast<uint8_t*>(std::malloc(PIXELES));
+    if (leidos == nullptr || indices == nullptr ||
         SDL_RenderReadPixels(pintor, nullptr, SDL_PIXELFORMAT_ARGB8888, leidos, w * 4) != 0) {
         std::free(leidos);
-        std::free(colores);
+        std::free(indices);
         return;
     }
     SDL_Rect r = marco();
@@ -351,16 +341,15 @@ void capturaventana(const char* fichero)
                 c++;
             }
             bien = c < 16;
-            colores[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
+            indices[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
         }
     }
     if (bien) {
-        escribepng(fichero, colores, ANCHOPANTALLA, ALTOPANTALLA);
+        escribepng(fichero, indices, ANCHOPANTALLA, ALTOPANTALLA);
     }
     std::free(leidos);
-    std::free(colores);
+    std::free(indices);
 }
-
 
 // OpenGL drawn by the processor (no graphics card, a virtual display) costs
 // several milliseconds a frame; SDL's own software path costs far less there.
@@ -564,4 +553,11 @@ void tono(int64_t t, uint32_t hz)
     tonoensonido(t, hz);
 }
 
+}
+
+// SDL leaves the desktop bus library's caches allocated at exit; sanitized
+// builds check for leaks, and that one is not ours to mend.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
 }

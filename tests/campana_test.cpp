@@ -13,11 +13,14 @@
 #include "game/piezas.h"
 #include "game/pozo.h"
 #include "game/zaldor.h"
+#include "levels/losetas.h"
 #include "levels/tabla.h"
 #include "platform/clock.h"
 #include "platform/fuentes.h"
 #include "platform/graphics.h"
 #include "platform/piloto.h"
+#include "platform/png.h"
+#include "display/grafico.h"
 
 namespace fs = std::filesystem;
 
@@ -357,6 +360,56 @@ TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
         ASSERT_EQ(otra.estado, 0) << otra.errores;
         EXPECT_EQ(leefichero(d / "otra.jsonl"), traza) << "seed " << semilla;
     }
+}
+
+// The sheet tool draws each preset cell with the tile the game paints there.
+TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
+{
+    const fs::path herramienta = fs::path(ZALDOR_BINARIO).parent_path() / "hojaniveles";
+    ASSERT_TRUE(fs::exists(herramienta)) << "build the hojaniveles tool first";
+    ConDatos d;
+    escribefichero(d / "mios.dat",
+                   "nivel 1\nnombre Test\nfondo 7\naltura 2\npantalla\n0123456789\n.9.......8\n"
+                   "nivel 2\nfondo 3\n");
+    const std::string orden = "'" + herramienta.string() + "' '" + (d / "mios.dat") + "' '" + (d / "evgraph.dat") +
+                              "' '" + (d / "hoja.png") + "' > '" + (d / "salida.txt") + "'";
+    ASSERT_EQ(std::system(orden.c_str()), 0) << leefichero(d / "salida.txt");
+    Imagen hoja;
+    std::string error;
+    ASSERT_TRUE(leepng(d / "hoja.png", hoja, error)) << error;
+    // One stage of three cards, 168 pixels wide, the well 24 pixels in.
+    ASSERT_EQ(hoja.ancho, 3u * 168u);
+    ASSERT_EQ(hoja.alto, 350u);
+
+    iniciaestado();
+    ASSERT_TRUE(leelosetas());
+    ASSERT_EQ(opengraph(), 0);
+    auto coincide = [&](int carta, int col, int fila, const uint8_t* loseta) {
+        setactivepage(0);
+        cleardevice();
+        putimage(0, 0, loseta, 0, TAMIMAGEN);
+        const int x0 = carta * 168 + 24 + 12 * col;
+        const int y0 = 36 + 12 * fila;
+        for (int y = 0; y < 12; y++) {
+            for (int x = 0; x < 12; x++) {
+                const uint8_t* rgb = &hoja.rgb[3 * ((size_t{hoja.ancho} * (y0 + y)) + x0 + x)];
+                const uint8_t* esperado = paleta[getpixel(x, y)];
+                if (std::memcmp(rgb, esperado, 3) != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int col = 0; col < 10; col++) {
+        EXPECT_TRUE(coincide(0, col, 18, bitbrick[col])) << "brick " << col;
+    }
+    EXPECT_TRUE(coincide(0, 0, 19, bitnada[7]));
+    EXPECT_TRUE(coincide(0, 1, 19, bitbrick[9]));
+    EXPECT_TRUE(coincide(0, 9, 19, bitbrick[8]));
+    EXPECT_TRUE(coincide(0, 5, 0, bitnada[7]));
+    EXPECT_TRUE(coincide(1, 5, 19, bitnada[3]));
+    closegraph();
 }
 
 }  // namespace

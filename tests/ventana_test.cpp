@@ -21,6 +21,7 @@
 #include "platform/png.h"
 #include "platform/run.h"
 #include "platform/ventana.h"
+#include "platform/ventana_marco.h"
 #include "platform/ventana_sonido.h"
 #include "platform/ventana_teclas.h"
 #include "tests/ejecucion.h"
@@ -119,6 +120,29 @@ TEST(VentanaTeclas, TextoEnLaPaginaDeLaConsola)
     }
     uint8_t b[2];
     EXPECT_EQ(ventana::bytesdetexto("abc", b, 2), 2);
+}
+
+TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
+{
+    struct Caso {
+        int w, h;
+        SDL_Rect r;
+    };
+    const Caso casos[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},    // bars left and right
+        {800, 800, {0, 100, 800, 600}},        // bars above and below
+        {641, 480, {0, 0, 640, 480}},
+        {3840, 2160, {480, 0, 2880, 2160}},
+    };
+    for (const Caso& c : casos) {
+        SDL_Rect r = ventana::marcode(c.w, c.h);
+        EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+    }
 }
 
 // The mixer fed buffer by buffer, with the clock exactly where the mixer is.

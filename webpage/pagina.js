@@ -167,6 +167,7 @@ var Module = (function () {
     // to load has not waited yet, so its status still arrives here.
     onExit: function (codigo) {
       if (codigo !== 0) {
+        lienzo.style.display = 'none';
         termina('ZALDOR could not start (status ' + codigo + ').\n' + mensajes.join('\n'));
       }
     },
