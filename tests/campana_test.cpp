@@ -1,4 +1,4 @@
-// The shipped campaign: it loads cleanly, its stages are named and fit their cards, and a bot wins its opening levels.
+// The shipped campaign (it loads cleanly, its stages are named and fit their cards, a bot wins its opening levels) and the level sheet tool.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/grafico.h"
 #include "ejecucion.h"
 #include "game/estado.h"
 #include "game/piezas.h"
@@ -20,7 +21,6 @@
 #include "platform/graphics.h"
 #include "platform/piloto.h"
 #include "platform/png.h"
-#include "display/grafico.h"
 
 namespace fs = std::filesystem;
 
@@ -340,8 +340,9 @@ TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
     for (const char* semilla : {"1", "4242"}) {
         ConDatos d;
         ConPiloto piloto(3);
-        Resultado r = corre({"--headless", "--seed", semilla, "--trace", d / "traza.jsonl", "--record",
-                             d / "grabado.txt"},
+        // Three opening levels take the bot well under a minute of game time.
+        Resultado r = corre({"--headless", "--seed", semilla, "--until", "120000", "--trace", d / "traza.jsonl",
+                             "--record", d / "grabado.txt"},
                             zaldorprincipal);
         ASSERT_EQ(r.estado, 0) << r.errores;
         const std::string traza = leefichero(d / "traza.jsonl");

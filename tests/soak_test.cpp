@@ -40,36 +40,41 @@ constexpr int GUIONES = SANEADO ? 70 : 240;
 constexpr int REPETIDOS = SANEADO ? 6 : 16;
 
 // Five levels, so the menu takes the digits 1 and 2 and the sixth is the
-// closing level, the third of stage 2 (no card of its own). Anchored (8) and
-// lasting (9) bricks in the presets, a preset full row and a full row of 9s
-// that go before play, a preset that leaves almost no room, the elevator at
-// every landing, a defect at every other piece, acceleration from 0 to 100.
+// closing level, the third of stage 2 (no card of its own). The presets keep
+// column 4 open, where pieces enter, so pieces left to fall clear rows and
+// levels get won; anchored (8) and lasting (9) bricks stand beside it. A
+// preset full row and a full row of 9s go before play; a tall preset leaves
+// little room; the elevator rises at every landing on level 4, where every
+// other piece is defective; acceleration runs from 0 to 100.
 const char NIVELES[] =
     "# soak levels\n"
     "velocidad 50\n"
     "aceleracion 40\n"
     "nivel 1\n"
     "nombre PRIMERA\n"
-    "tetris\n"
-    "lineas 2\n"
-    "altura 5\n"
-    "pantalla\n"
-    "..9...9...\n"
-    ".989..8...\n"
-    "8.9.9.9.98\n"
-    "1234567890\n"
-    "1234567.12\n"
-    "nivel 2\n"
     "zaldor\n"
+    "lineas 2\n"
+    "altura 6\n"
+    "pantalla\n"
+    "..9.......\n"
+    ".989...8..\n"
+    "8.9..9.9.8\n"
+    "1234567890\n"
+    "1298.67898\n"
+    "1234.67.12\n"
+    "nivel 2\n"
+    "tetris\n"
     "lineas 2\n"
     "elevador 2\n"
     "defectos 3\n"
-    "altura 3\n"
+    "altura 4\n"
     "pantalla\n"
     "9999999999\n"
-    "12345678.9\n"
-    ".98.98.98.\n"
+    "9234.67899\n"
+    "1834.67819\n"
+    "1234.67891\n"
     "nivel 3\n"
+    "zaldor\n"
     "velocidad 100\n"
     "aceleracion 100\n"
     "lineas 1\n"
@@ -77,17 +82,20 @@ const char NIVELES[] =
     "defectos 0\n"
     "altura 17\n"
     "pantalla\n"
-    "123456789.\n123456789.\n123456789.\n123456789.\n123456789.\n123456789.\n"
-    "123456789.\n123456789.\n123456789.\n123456789.\n123456789.\n123456789.\n"
-    "123456789.\n123456789.\n123456789.\n123456789.\n123456789.\n"
+    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1239.67890\n"
     "nivel 4\n"
     "nombre CUARTA\n"
     "tetris\n"
     "velocidad 0\n"
     "aceleracion 0\n"
-    "lineas 3\n"
+    "lineas 2\n"
     "elevador 1\n"
     "defectos 1\n"
+    "altura 5\n"
+    "pantalla\n"
+    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
     "nivel 5\n"
     "zaldor\n"
     "velocidad 20\n"
@@ -96,13 +104,13 @@ const char NIVELES[] =
     "altura 8\n"
     "pantalla\n"
     "9........9\n"
-    "123456789.\n123456789.\n123456789.\n123456789.\n"
-    "1.3.5.7.9.\n123456789.\n8888888888\n"
+    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+    "1.3...7.9.\n1234.67890\n8888.88888\n"
     "fin\n";
 
 constexpr int ULTIMONIVEL = 6;
 // Lines to clear by level; the closing level has none.
-constexpr int LINEAS[ULTIMONIVEL + 1] = {0, 2, 2, 1, 3, 1, 0};
+constexpr int LINEAS[ULTIMONIVEL + 1] = {0, 2, 2, 1, 2, 1, 0};
 
 // The script generator's own numbers, the same on every machine.
 struct Generador {
@@ -458,7 +466,7 @@ std::string compruebatraza(const std::string& traza, Cobertura& c)
             }
             const long long m = e.num("piece");
             const long long r = e.num("orient");
-            const bool cuatro = nivel == 1 || nivel == 4;
+            const bool cuatro = nivel == 2 || nivel == 4;
             if (m < 0 || m >= NPIEZAS || (cuatro ? m > 6 : m < 7) || r < 0 || r >= npos[m]) {
                 return falla("a piece or orientation of the wrong set");
             }

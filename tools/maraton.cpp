@@ -1,0 +1,487 @@
+// Long run: a bot plays the endless closing level for hours of game time, headless, and the trace is checked event by event.
+//
+// Usage: maraton [DATOS [HORAS [SEMILLA]]]
+//   DATOS    directory holding evgraph.dat (default: data of the current directory)
+//   HORAS    game time to play, in hours (default 10)
+//   SEMILLA  the game's seed (default 4242)
+//
+// The level file holds one short level, so the closing level (elevator and
+// defects on, five-brick pieces) comes at once. The bot sees the falling
+// piece in the miniature well, as a player would, places it by a plain
+// heuristic that likes clearing four or five rows, and drops it. A game lost
+// is followed by another. The run must end by its time limit; every piece
+// event is checked against the one before: awards times the bonus, lines,
+// the bonus held at 255, speed within 0 to 600, the height against the well,
+// the counters wrapping as their widths give. Prints the figures; exit status
+// 0 when all held.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "game/estado.h"
+#include "game/piezas.h"
+#include "game/pozo.h"
+#include "game/zaldor.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/piloto.h"
+#include "platform/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One level of one line, its preset leaving column 4 open where pieces
+// enter: the closing level follows after the first row.
+const char NIVELES[] =
+    "nivel 1\n"
+    "nombre MARATON\n"
+    "lineas 1\n"
+    "altura 1\n"
+    "pantalla\n"
+    "1234.67890\n";
+
+struct Lugar {
+    int16_t m;
+    int8_t r;
+    int8_t col;
+    int8_t row;
+};
+
+struct Bot {
+    int64_t ultimoenvio = -1;    // one byte per game millisecond: no discard loop runs for ever
+    bool plan = false;
+    int8_t foto[20][10];         // the well when the plan was made
+    Lugar objetivo{};
+};
+Bot bot;
+
+int brickx(const Lugar& p, int i) { return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i]; }
+int bricky(const Lugar& p, int i) { return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1]; }
+bool cabe(const Lugar& p) { return chocapieza(p.m, p.r, p.col, p.row) == 0; }
+
+// The falling piece as painted in the miniature of the level being played:
+// cells painted there over empty well cells, matched against every shape.
+bool observa(Lugar& visto)
+{
+    const uint8_t* p = pagina(0);
+    const int hueco = (level - 1) % 3;
+    int xs[5];
+    int ys[5];
+    int cuantas = 0;
+    int color = -1;
+    for (int fila = 0; fila < 20; fila++) {
+        for (int col = 0; col < 10; col++) {
+            const uint8_t c = p[(32 + 4 * fila + 1) * ANCHOPANTALLA + 360 + 60 * hueco + 4 * col + 1];
+            if (matriz[fila][col] == VACIO && c != 0) {
+                if (cuantas == 5) {
+                    return false;
+                }
+                xs[cuantas] = col;
+                ys[cuantas] = fila;
+                color = c;
+                cuantas++;
+            }
+        }
+    }
+    if (cuantas == 0) {
+        return false;
+    }
+    const int primera = zaldor == 255 ? 0 : 7;
+    const int ultima = zaldor == 255 ? 6 : NPIEZAS - 1;
+    for (int16_t m = static_cast<int16_t>(primera); m <= ultima; m++) {
+        if (nladrillos[m] != cuantas || pcolor[m] + 8 != color) {
+            continue;
+        }
+        for (int8_t r = 0; r < npos[m]; r++) {
+            // The origin that puts brick 0 on each painted cell in turn.
+            for (int k = 0; k < cuantas; k++) {
+                Lugar l{m, r, 0, 0};
+                l.col = static_cast<int8_t>(xs[k] - coord[m][r * cuantas * 2]);
+                l.row = static_cast<int8_t>(ys[k] - coord[m][r * cuantas * 2 + 1]);
+                bool igual = true;
+                for (int i = 0; i < cuantas && igual; i++) {
+                    bool hay = false;
+                    for (int j = 0; j < cuantas; j++) {
+                        hay = hay || (xs[j] == brickx(l, i) && ys[j] == bricky(l, i));
+                    }
+                    igual = hay;
+                }
+                if (igual) {
+                    visto = l;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Higher is better: a low, even stack with few holes; column 9 kept open
+// for four- and five-row clears, which raise the bonus.
+double valora(const int8_t w[20][10], int llenas)
+{
+    int alturas[10];
+    int huecos = 0;
+    for (int col = 0; col < 10; col++) {
+        alturas[col] = 0;
+        for (int fila = 0; fila < 20; fila++) {
+            if (w[fila][col] != VACIO) {
+                if (alturas[col] == 0) {
+                    alturas[col] = 20 - fila;
+                }
+            } else if (alturas[col] > 0) {
+                huecos++;
+            }
+        }
+    }
+    int total = 0;
+    int saltos = 0;
+    int maxima = 0;
+    for (int col = 0; col < 10; col++) {
+        total += alturas[col];
+        maxima = alturas[col] > maxima ? alturas[col] : maxima;
+        if (col > 0 && col < 9) {
+            saltos += std::abs(alturas[col] - alturas[col - 1]);
+        }
+    }
+    double v = -0.51 * total - 0.36 * huecos * 2 - 0.18 * saltos;
+    const bool holgado = maxima < 11;
+    if (llenas >= 4) {
+        v += 12.0 * llenas;
+    } else if (llenas > 0) {
+        v += holgado ? -1.0 * llenas : 1.5 * llenas;
+    }
+    if (holgado) {
+        v -= 1.2 * alturas[9];
+    }
+    return v;
+}
+
+double valoracaida(const Lugar& p)
+{
+    int8_t w[20][10];
+    std::memcpy(w, matriz, sizeof w);
+    for (int i = 0; i < nladrillos[p.m]; i++) {
+        w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
+    }
+    int llenas = 0;
+    for (int fila = 0; fila < 20; fila++) {
+        bool llena = true;
+        for (int col = 0; col < 10; col++) {
+            llena = llena && w[fila][col] != VACIO;
+        }
+        if (llena) {
+            llenas++;
+            std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
+            std::memset(w[0], VACIO, 10);
+        }
+    }
+    return valora(w, llenas);
+}
+
+// Only these pieces change shape in the mirror; the others are only renumbered.
+bool quiral(int16_t m)
+{
+    return (m >= 9 && m <= 13) || (m >= 18 && m <= 22);
+}
+
+// Every orientation and column the keys can reach from where the piece is
+// (mirror first, then turns, then moves, in the order the keys are sent).
+void planea(const Lugar& ahora)
+{
+    double mejor = -1e18;
+    bot.objetivo = ahora;
+    for (int espejado = 0; espejado < (quiral(ahora.m) ? 2 : 1); espejado++) {
+        Lugar base = ahora;
+        if (espejado == 1) {
+            espejo(base.m, base.r);
+            if (!cabe(base)) {
+                continue;
+            }
+        }
+        Lugar girado = base;
+        for (int vueltas = 0; vueltas < npos[base.m]; vueltas++) {
+            if (vueltas > 0) {
+                girado.r = static_cast<int8_t>((girado.r + 1) % npos[girado.m]);
+                if (!cabe(girado)) {
+                    break;
+                }
+            }
+            for (int paso : {-1, 1}) {
+                Lugar movido = girado;
+                while (cabe(movido)) {
+                    Lugar caido = movido;
+                    while (cabe(caido)) {
+                        caido.row++;
+                    }
+                    caido.row--;
+                    const double v = valoracaida(caido);
+                    if (v > mejor) {
+                        mejor = v;
+                        bot.objetivo = caido;
+                    }
+                    movido.col = static_cast<int8_t>(movido.col + paso);
+                }
+            }
+        }
+    }
+    std::memcpy(bot.foto, matriz, sizeof bot.foto);
+    bot.plan = true;
+}
+
+void pilota(bool bloquea)
+{
+    const int64_t ahora = tiempojuego();
+    if (ahora <= bot.ultimoenvio) {
+        return;
+    }
+    // The stage card, the game over screen and the menu: any key will do,
+    // and space starts a game.
+    Lugar visto;
+    if (bloquea || !observa(visto)) {
+        if (bloquea || level == 0 || ahora > bot.ultimoenvio + 1000) {
+            bot.ultimoenvio = ahora;
+            metetecla(' ');
+        }
+        return;
+    }
+    if (!bot.plan || std::memcmp(bot.foto, matriz, sizeof bot.foto) != 0) {
+        planea(visto);
+    }
+    const Lugar& o = bot.objetivo;
+    uint8_t tecla;
+    if (visto.m != o.m) {
+        tecla = keymirror;
+    } else if (visto.r != o.r) {
+        tecla = keygiroi;
+    } else if (visto.col < o.col) {
+        tecla = keydcha;
+    } else if (visto.col > o.col) {
+        tecla = keyizq;
+    } else {
+        tecla = keybaj;
+    }
+    bot.ultimoenvio = ahora;
+    metetecla(tecla);
+}
+
+// Field k of a flat JSON line, as a number; -1 when absent.
+long long campo(const std::string& l, const char* k)
+{
+    const std::string clave = std::string("\"") + k + "\":";
+    const size_t i = l.find(clave);
+    return i == std::string::npos ? -1 : std::strtoll(l.c_str() + i + clave.size(), nullptr, 10);
+}
+
+std::string texto(const std::string& l, const char* k)
+{
+    const std::string clave = std::string("\"") + k + "\":\"";
+    const size_t i = l.find(clave);
+    if (i == std::string::npos) {
+        return "";
+    }
+    const size_t a = i + clave.size();
+    return l.substr(a, l.find('"', a) - a);
+}
+
+uint32_t puntos(long long n)
+{
+    return n == 1 ? 100 : n == 2 ? 250 : n == 4 ? 5000 : n == 5 ? 25000 : 500;
+}
+
+struct Cifras {
+    long long piezas = 0;
+    long long partidas = 0;
+    long long enelultimo = 0;      // pieces landed on the closing level
+    long long limpiezas[7] = {};   // by rows of the first clearing, 6 for 6 or more
+    long long vueltasscore = 0;
+    long long vueltaslines = 0;
+    long long bonusmax = 0;
+    long long bonus255 = -1;       // game time the bonus first reached 255
+    long long piezasa255 = 0;      // pieces landed with the bonus held at 255
+    long long huecomax = 0;        // the longest game time between two landings in a game
+    long long fallos = 0;
+    std::string ultima;            // the last piece event
+};
+
+// Reads the trace as it is, line by line, checking each piece against the one before.
+void compruebatraza(const fs::path& fichero, Cifras& c)
+{
+    std::ifstream f(fichero);
+    std::string l;
+    long long score = 0;
+    long long lines = 0;
+    long long bonus = 1;
+    long long anterior = -1;
+    auto falla = [&](const char* que) {
+        if (c.fallos++ < 10) {
+            std::fprintf(stderr, "maraton: %s\n  %s\n", que, l.c_str());
+        }
+    };
+    while (std::getline(f, l)) {
+        const std::string ev = texto(l, "ev");
+        const long long t = campo(l, "t");
+        if (ev == "level") {
+            score = campo(l, "score");
+            bonus = campo(l, "bonus");
+            lines = c.piezas == 0 ? 0 : lines;
+            if (campo(l, "level") == 1) {
+                lines = 0;
+                c.partidas++;
+            }
+            anterior = t;
+            continue;
+        }
+        if (ev == "levelend") {
+            score = campo(l, "score");
+            continue;
+        }
+        if (ev != "piece") {
+            continue;
+        }
+        c.piezas++;
+        c.ultima = l;
+        const long long n = campo(l, "rows");
+        if (n < 0 || n > 20) {
+            falla("rows outside 0 to 20");
+        }
+        c.limpiezas[n > 6 ? 6 : n]++;
+        const uint32_t esperado = static_cast<uint32_t>(score + (n > 0 ? puntos(n) * bonus : 0));
+        const long long s = campo(l, "score");
+        if (s != esperado) {
+            falla("the score is not the award times the bonus, modulo 2^32");
+        }
+        c.vueltasscore += s < score;
+        const uint16_t lineas = static_cast<uint16_t>(lines + n);
+        const long long ln = campo(l, "lines");
+        if (ln != lineas) {
+            falla("lines did not grow by the rows cleared, modulo 2^16");
+        }
+        c.vueltaslines += ln < lines;
+        long long b = bonus;
+        if ((n == 4 || n == 5) && b < 255) {
+            b++;
+        }
+        if (campo(l, "bonus") != b) {
+            falla("the bonus did not follow the clear, or left 1 to 255");
+        }
+        const long long speed = campo(l, "speed");
+        if (speed < 0 || speed > 600) {
+            falla("speed outside 0 to 600");
+        }
+        const std::string pozo = texto(l, "well");
+        long long altura = 0;
+        bool celdas = pozo.size() == 200;
+        for (size_t i = 0; i < pozo.size(); i++) {
+            celdas = celdas && (pozo[i] == '.' || (pozo[i] >= '0' && pozo[i] <= '9'));
+            if (altura == 0 && pozo[i] != '.') {
+                altura = 20 - static_cast<long long>(i) / 10;
+            }
+        }
+        if (!celdas) {
+            falla("a well cell that is neither empty nor 0 to 9");
+        }
+        if (campo(l, "height") != altura) {
+            falla("height does not agree with the well");
+        }
+        if (campo(l, "level") == 2) {
+            c.enelultimo++;
+            if (campo(l, "linestogo") != 0) {
+                falla("lines to go on the closing level");
+            }
+        }
+        if (t - anterior > c.huecomax) {
+            c.huecomax = t - anterior;
+        }
+        anterior = t;
+        score = s;
+        lines = ln;
+        bonus = b;
+        c.bonusmax = b > c.bonusmax ? b : c.bonusmax;
+        if (b == 255) {
+            c.piezasa255++;
+            if (c.bonus255 < 0) {
+                c.bonus255 = t;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path datos = argc > 1 ? fs::absolute(argv[1]) : fs::absolute("data");
+    const double horas = argc > 2 ? std::atof(argv[2]) : 10.0;
+    const std::string semilla = argc > 3 ? argv[3] : "4242";
+    const long long ms = static_cast<long long>(horas * 3600000.0);
+
+    const fs::path dir = fs::temp_directory_path() / ("maraton." + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::error_code ec;
+    fs::copy_file(datos / "evgraph.dat", dir / "evgraph.dat", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "maraton: no evgraph.dat in %s\n", datos.c_str());
+        return 1;
+    }
+    {
+        std::ofstream f(dir / "levels.dat");
+        f << NIVELES;
+    }
+    const fs::path antes = fs::current_path();
+    fs::current_path(dir);
+
+    std::vector<std::string> args = {"maraton", "--headless", "--seed", semilla, "--until", std::to_string(ms),
+                                     "--trace", "traza.jsonl"};
+    std::vector<char*> argv2;
+    for (auto& a : args) {
+        argv2.push_back(a.data());
+    }
+    ponpiloto(pilota);
+    const auto inicio = std::chrono::steady_clock::now();
+    const int estado = ejecuta(static_cast<int>(args.size()), argv2.data(), zaldorprincipal);
+    const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    ponpiloto(nullptr);
+    const long long final = tiempojuego();
+
+    Cifras c;
+    compruebatraza(dir / "traza.jsonl", c);
+    const auto tamano = fs::file_size(dir / "traza.jsonl", ec);
+    fs::current_path(antes);
+    fs::remove_all(dir, ec);
+
+    std::printf("maraton: seed %s, %.2f hours of game time\n", semilla.c_str(), horas);
+    std::printf("  exit status          %d\n", estado);
+    std::printf("  game time reached    %lld ms of %lld\n", final, ms);
+    std::printf("  wall time            %.1f s (%.0f x real time)\n", pared, pared > 0 ? final / 1000.0 / pared : 0.0);
+    std::printf("  trace                %.1f MB\n", static_cast<double>(tamano) / 1e6);
+    std::printf("  games                %lld\n", c.partidas);
+    std::printf("  pieces landed        %lld (%lld on the closing level)\n", c.piezas, c.enelultimo);
+    std::printf("  clears by rows       1:%lld 2:%lld 3:%lld 4:%lld 5:%lld 6+:%lld\n", c.limpiezas[1], c.limpiezas[2],
+                c.limpiezas[3], c.limpiezas[4], c.limpiezas[5], c.limpiezas[6]);
+    std::printf("  bonus                highest %lld", c.bonusmax);
+    if (c.bonus255 >= 0) {
+        std::printf(", 255 from %lld ms on, %lld pieces landed there", c.bonus255, c.piezasa255);
+    }
+    std::printf("\n  score wrapped        %lld times at 2^32\n", c.vueltasscore);
+    std::printf("  lines wrapped        %lld times at 2^16\n", c.vueltaslines);
+    std::printf("  longest between two landings  %lld ms\n", c.huecomax);
+    std::printf("  last piece           score %lld, lines %lld, bonus %lld, speed %lld, height %lld\n",
+                campo(c.ultima, "score"), campo(c.ultima, "lines"), campo(c.ultima, "bonus"), campo(c.ultima, "speed"),
+                campo(c.ultima, "height"));
+    std::printf("  faults found         %lld\n", c.fallos);
+
+    // The run ends only by its time limit: a crash or a stall never gets here
+    // with the clock at the limit.
+    const bool bien = estado == 0 && final == ms && c.fallos == 0 && c.enelultimo > 0;
+    return bien ? 0 : 1;
+}
