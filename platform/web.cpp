@@ -1,5 +1,4 @@
-// The browser backend: the shown page on the page's canvas, its keyboard, the
-// speaker through Web Audio, and waits to absolute deadlines that yield to the browser.
+// The browser backend: the canvas, the page's keys, Web Audio, and waits that yield to the browser.
 #include <emscripten.h>
 
 #include <cmath>

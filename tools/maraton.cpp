@@ -333,7 +333,6 @@ void compruebatraza(const fs::path& fichero, Cifras& c)
         if (ev == "level") {
             score = campo(l, "score");
             bonus = campo(l, "bonus");
-            lines = c.piezas == 0 ? 0 : lines;
             if (campo(l, "level") == 1) {
                 lines = 0;
                 c.partidas++;

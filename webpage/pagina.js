@@ -1,5 +1,4 @@
-// The page around the game: the canvas fitted to the window, the keys, the
-// speaker as Web Audio, and what the page says when a run ends.
+// The page around the game: the canvas fitted to the window, keys, Web Audio, the end of a run.
 'use strict';
 
 var Module = (function () {

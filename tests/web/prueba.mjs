@@ -1,6 +1,7 @@
-// Plays the browser page in headless Chromium: starts a game with the keys,
-// compares the canvas with the headless program's shots of the same keys at
-// the same game time, and times the fall of a row as the player sees it.
+// The browser page played in headless Chromium, checked against the headless program.
+// It starts a game with the keys, compares the canvas with the headless
+// shots of the same keys at the same game times, and times the fall of a
+// row as the player sees it.
 // Usage: node prueba.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
