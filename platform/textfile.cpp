@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,13 +18,21 @@ size_t posicion = 0;
 bool abretexto(const char* nombre)
 {
     cierratexto();
-    FILE* f = fopen(nombre, "rb");
-    if (f == nullptr) {
+    // Opened without waiting, and taken only if it is a plain file: a pipe
+    // with no writer would block the opening for ever, and a device such as
+    // /dev/zero would be read without end.
+    int fd = open(nombre, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
     struct stat info;
-    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-        fclose(f);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        close(fd);
         return false;
     }
     uint8_t buf[65536];

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // False when the file cannot be opened or read (missing, a directory, no
-// permission).
+// permission) or is not a plain file (a pipe, a device).
 bool abretexto(const char* nombre);
 
 // Reads a piece of a line like fgets: the characters up to and including the

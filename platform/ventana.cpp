@@ -1,6 +1,7 @@
 // The window backend: the shown page in an SDL window, its keyboard, the
 // speaker through the audio device, and waits to absolute deadlines.
 #include "platform/ventana.h"
+#include "platform/pulsaciones.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -42,8 +43,7 @@ int64_t proximobombeo = 0;
 bool completa = false;
 
 // Bytes typed and not yet taken; a press is never split.
-uint8_t pendientes[64];
-int npendientes = 0;
+Pulsaciones pendientes;
 bool ignorando = false;
 // The keypad digit just given from its key event, whose text event follows.
 char textoomitido = 0;
@@ -166,11 +166,7 @@ void encola(const uint8_t* b, int n)
     if (ignorando || (paradas() & PARADAPAUSA) != 0) {
         return;
     }
-    if (npendientes + n > static_cast<int>(sizeof pendientes)) {
-        return;    // the game is not reading; the press is lost as on a full keyboard buffer
-    }
-    std::memcpy(pendientes + npendientes, b, static_cast<size_t>(n));
-    npendientes += n;
+    pendientes.mete(b, n);
 }
 
 void cambiapausa()
@@ -423,7 +419,7 @@ bool abre()
     buscaconexion(ventanasdl);
     midefrecuencia();
     SDL_StartTextInput();
-    npendientes = 0;
+    pendientes.n = 0;
     textoomitido = 0;
     completa = false;
     presenta();
@@ -500,32 +496,21 @@ void esperaevento()
 {
     atiendeeventos();
     revisa(ahorans());
-    if (npendientes == 0) {
+    if (pendientes.n == 0) {
         esperaunmarco();
     }
 }
 
 int recogeteclas(uint8_t* destino, int max)
 {
-    int n = 0;
-    while (n < npendientes) {
-        int largo = pendientes[n] == 0 ? 2 : 1;
-        if (n + largo > max) {
-            break;
-        }
-        n += largo;
-    }
-    std::memcpy(destino, pendientes, static_cast<size_t>(n));
-    std::memmove(pendientes, pendientes + n, static_cast<size_t>(npendientes - n));
-    npendientes -= n;
-    return n;
+    return pendientes.saca(destino, max);
 }
 
 void ignorateclas(bool si)
 {
     ignorando = si;
     if (si) {
-        npendientes = 0;
+        pendientes.n = 0;
     }
 }
 

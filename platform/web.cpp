@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/pulsaciones.h"
 #include "platform/nucleo.h"
 #include "platform/png.h"
 #include "platform/ventana.h"
@@ -47,8 +48,7 @@ double ultimapresentacion = -1e9;
 double ultimacedida = 0;
 
 // Bytes typed and not yet taken; a press is never split.
-uint8_t pendientes[64];
-int npendientes = 0;
+Pulsaciones pendientes;
 bool ignorando = false;
 
 double ahora()
@@ -134,11 +134,7 @@ void encola(const uint8_t* b, int n)
     if (ignorando || (razones & PARADAPAUSA) != 0) {
         return;
     }
-    if (npendientes + n > static_cast<int>(sizeof pendientes)) {
-        return;    // the game is not reading; the press is lost as on a full keyboard buffer
-    }
-    std::memcpy(pendientes + npendientes, b, static_cast<size_t>(n));
-    npendientes += n;
+    pendientes.mete(b, n);
 }
 
 void cambiapausa()
@@ -158,7 +154,7 @@ void cambiapausa()
 bool abre()
 {
     abierta = true;
-    npendientes = 0;
+    pendientes.n = 0;
     razones = 0;
     forzar = true;
     presenta();
@@ -206,32 +202,21 @@ void duermehasta(int64_t t)
 void esperaevento()
 {
     revisa();
-    if (npendientes == 0) {
+    if (pendientes.n == 0) {
         cede(1);
     }
 }
 
 int recogeteclas(uint8_t* destino, int max)
 {
-    int n = 0;
-    while (n < npendientes) {
-        int largo = pendientes[n] == 0 ? 2 : 1;
-        if (n + largo > max) {
-            break;
-        }
-        n += largo;
-    }
-    std::memcpy(destino, pendientes, static_cast<size_t>(n));
-    std::memmove(pendientes, pendientes + n, static_cast<size_t>(npendientes - n));
-    npendientes -= n;
-    return n;
+    return pendientes.saca(destino, max);
 }
 
 void ignorateclas(bool si)
 {
     ignorando = si;
     if (si) {
-        npendientes = 0;
+        pendientes.n = 0;
     }
 }
 

@@ -241,7 +241,8 @@ void planea(const Lugar& ahora)
 void pilota(bool bloquea)
 {
     const int64_t ahora = tiempojuego();
-    if (ahora <= bot.ultimoenvio) {
+    // A blocking read always gets its key; a discard loop asks without blocking.
+    if (!bloquea && ahora <= bot.ultimoenvio) {
         return;
     }
     // The stage card, the game over screen and the menu: any key will do,
