@@ -65,8 +65,8 @@ void ladrillonegro(int16_t x, int16_t y, int16_t hueco)
     // A black outline filled black inside is a black square whatever the
     // cell showed, so four black rows draw it at a fraction of the cost.
     setcolor(0);
-    for (int fila = py; fila <= py + 3; fila++) {
-        line(px, fila, px + 3, fila);
+    for (int i = 0; i < 4; i++) {
+        line(px, py + i, px + 3, py + i);
     }
 }
 
