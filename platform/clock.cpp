@@ -10,12 +10,30 @@ namespace nucleo {
 Modo modo = Modo::sinventana;
 int64_t tiempo = 0;
 int64_t limite = SINLIMITE;
+namespace {
+int64_t techo = SINLIMITE;
+}
 
-void reiniciareloj(Modo m, int64_t tope)
+void reiniciareloj(Modo m, int64_t tope, int64_t hasta)
 {
     modo = m;
     tiempo = 0;
     limite = tope;
+    techo = hasta;
+}
+
+void alargalimite(int64_t ultimosello)
+{
+    if (modo != Modo::sinventana) {
+        return;
+    }
+    int64_t nuevo = ultimosello + INACTIVIDAD;
+    if (nuevo > techo) {
+        nuevo = techo;
+    }
+    if (nuevo > limite) {
+        limite = nuevo;
+    }
 }
 
 void avanzahasta(int64_t t)

@@ -219,6 +219,7 @@ void metetecla(uint8_t b)
     guion.bytes.push_back(b);
     guion.sellos.push_back(sello);
     guion.finales.push_back(static_cast<uint32_t>(guion.bytes.size()));
+    nucleo::alargalimite(sello);
     // The read position may have stopped on the last line when the script ran dry.
     while (linea + 1 < guion.finales.size() && leido >= guion.finales[linea]) {
         linea++;

@@ -20,7 +20,12 @@ constexpr int64_t SINLIMITE = INT64_MAX;
 extern Modo modo;
 extern int64_t tiempo;      // game time in ms
 extern int64_t limite;      // game time at which the run stops, SINLIMITE for none
-void reiniciareloj(Modo m, int64_t tope);
+// A headless run stops this long after its script's last byte.
+constexpr int64_t INACTIVIDAD = 600000;
+// hasta: the --until limit, or SINLIMITE. Bytes a pilot feeds later move a
+// headless run's limit on, as a script that held them would have, never past hasta.
+void reiniciareloj(Modo m, int64_t tope, int64_t hasta);
+void alargalimite(int64_t ultimosello);
 // Moves game time forward to t: pending shots before t are taken first. A
 // time at or past the limit stops the run there (throws FinDeRun{0}).
 void avanzahasta(int64_t t);

@@ -271,8 +271,8 @@ int ejecuta(int argc, char** argv, int (*juego)())
         // Nobody is at the keyboard of a headless run: ten minutes after the
         // last key it has surely settled into waiting for ever.
         int64_t ultimo = guion.sellos.empty() ? 0 : guion.sellos.back();
-        if (ultimo + 600000 < tope) {
-            tope = ultimo + 600000;
+        if (ultimo + nucleo::INACTIVIDAD < tope) {
+            tope = ultimo + nucleo::INACTIVIDAD;
         }
     }
     uint16_t semilla = static_cast<uint16_t>(o.semilla >= 0         ? o.semilla
@@ -280,7 +280,7 @@ int ejecuta(int argc, char** argv, int (*juego)())
                                                                   : time(nullptr) & 0xFFFF);
 
     comprobando = o.comprobar;
-    nucleo::reiniciareloj(modo, tope);
+    nucleo::reiniciareloj(modo, tope, o.hasta >= 0 ? o.hasta : nucleo::SINLIMITE);
     nucleo::reiniciateclado(std::move(guion));
     nucleo::reiniciafotos();
     nucleo::reiniciasesion();

@@ -2,6 +2,7 @@
 // speaker through the audio device, and waits to absolute deadlines.
 #include "platform/ventana.h"
 #include "platform/pulsaciones.h"
+#include "platform/callado.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -386,7 +387,19 @@ SDL_Renderer* creapintor(SDL_Window* v)
 bool abre()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    {
+        Callado callado;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            return false;
+        }
+    }
+    // Without a display SDL settles for a driver that shows nothing; the
+    // player would face a game running unseen. Only asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* pedido = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        && (pedido == nullptr || std::strcmp(pedido, driver) != 0)) {
+        SDL_Quit();
         return false;
     }
     // The largest whole multiple of 640x480 that fits the desktop, with room for a title bar.

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "platform/callado.h"
 #include "platform/onda.h"
 #include "platform/ventana_reloj.h"
 
@@ -124,6 +125,7 @@ int64_t posicionmezcla()
 bool abresonido()
 {
     reiniciamezcla();
+    Callado callado;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }

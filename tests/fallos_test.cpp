@@ -147,51 +147,53 @@ TEST(Fallos, SinPantallaSoloSuMensaje)
 // Data files that are there but cannot be read are reported as missing, with
 // the loader's own message, and never hang the start: a directory, a pipe
 // with nobody writing to it, a device without end, a file without permission.
+void compruebanoseleen(const char* fichero, const char* clase, const char* mensaje)
+{
+    const std::string nombre = std::string(fichero) + " as " + clase;
+    ConDatos d;
+    fs::remove(d / fichero);
+    const std::string ruta = d / fichero;
+    if (std::string(clase) == "directory") {
+        fs::create_directory(ruta);
+    } else if (std::string(clase) == "pipe") {
+        ASSERT_EQ(mkfifo(ruta.c_str(), 0644), 0);
+    } else if (std::string(clase) == "device") {
+        fs::create_symlink("/dev/zero", ruta);
+    } else {
+        escribefichero(ruta, "nivel 1\n");
+        fs::permissions(ruta, fs::perms::none);
+    }
+    Proceso p = lanza(d.ruta(), {"--headless", "--trace", "t.jsonl"}, {}, 20);
+    ASSERT_TRUE(p.acabo) << nombre << ": the start hangs";
+    EXPECT_EQ(p.estado, 1) << nombre;
+    EXPECT_EQ(p.salida, std::string(mensaje) + "\nTotal errors : 1 \n\n") << nombre;
+    EXPECT_EQ(p.errores, "") << nombre;
+    EXPECT_EQ(leefichero(d / "t.jsonl"), "") << nombre;
+}
+
+const char NOEVGRAPH[] = "\nError: Fichero EVGRAPH.DAT no encontrado.\n";
+const char NOLEVELS[] = "\nError: Fichero LEVELS.DAT no encontrado.\n";
+
 TEST(Fallos, FicherosQueNoSePuedenLeer)
 {
-    struct Caso {
-        const char* fichero;
-        const char* clase;
-        const char* mensaje;
-    };
-    const char* const NOEVGRAPH = "\nError: Fichero EVGRAPH.DAT no encontrado.\n";
-    const char* const NOLEVELS = "WAIT A MOMENT.......\n"
-                                 "\nError: Fichero LEVELS.DAT no encontrado.\n";
     // The tile file is read first; its failure leaves the level file unread.
-    const Caso casos[] = {
+    const char* const casos[][3] = {
         {"evgraph.dat", "directory", NOEVGRAPH}, {"levels.dat", "directory", NOLEVELS},
         {"evgraph.dat", "pipe", NOEVGRAPH},      {"levels.dat", "pipe", NOLEVELS},
-        {"levels.dat", "device", NOLEVELS},      {"levels.dat", "no permission", NOLEVELS},
+        {"levels.dat", "device", NOLEVELS},
     };
-    for (const Caso& c : casos) {
-        const std::string nombre = std::string(c.fichero) + " as " + c.clase;
-        if (std::string(c.clase) == "no permission" && geteuid() == 0) {
-            // Permissions do not stop the superuser from reading.
-            continue;
-        }
-        ConDatos d;
-        fs::remove(d / c.fichero);
-        const std::string ruta = d / c.fichero;
-        if (std::string(c.clase) == "directory") {
-            fs::create_directory(ruta);
-        } else if (std::string(c.clase) == "pipe") {
-            ASSERT_EQ(mkfifo(ruta.c_str(), 0644), 0);
-        } else if (std::string(c.clase) == "device") {
-            fs::create_symlink("/dev/zero", ruta);
-        } else {
-            escribefichero(ruta, "nivel 1\n");
-            fs::permissions(ruta, fs::perms::none);
-        }
-        Proceso p = lanza(d.ruta(), {"--headless", "--trace", "t.jsonl"}, {}, 20);
-        ASSERT_TRUE(p.acabo) << nombre << ": the start hangs";
-        EXPECT_EQ(p.estado, 1) << nombre;
-        EXPECT_EQ(p.salida, std::string(c.mensaje) + "\nTotal errors : 1 \n\n") << nombre;
-        EXPECT_EQ(p.errores, "") << nombre;
-        EXPECT_EQ(leefichero(d / "t.jsonl"), "") << nombre;
+    for (const auto& c : casos) {
+        compruebanoseleen(c[0], c[1], c[2]);
     }
+}
+
+TEST(Fallos, FicheroSinPermisoDeLectura)
+{
     if (geteuid() == 0) {
-        GTEST_SKIP() << "the case without permission needs a user other than root";
+        GTEST_SKIP() << "permissions do not stop the superuser from reading";
     }
+    compruebanoseleen("levels.dat", "no permission", NOLEVELS);
+    compruebanoseleen("evgraph.dat", "no permission", NOEVGRAPH);
 }
 
 // An output that cannot even be opened is named in one line and the run never
@@ -243,9 +245,10 @@ TEST(Fallos, SalidasQueNoSePuedenEscribir)
 TEST(Fallos, GuionesEnormes)
 {
     ConDatos d;
-    std::string millon = "seed 5\n";
+    // Space starts a game; the rest are keys the game reads and drops.
+    std::string millon = "seed 5\n1 space\n";
     millon.reserve(12000000);
-    for (long i = 1; i <= 1000000; i++) {
+    for (long i = 2; i <= 1000000; i++) {
         millon += std::to_string(i) + " a\n";
     }
     escribefichero(d / "millon.keys", millon);
@@ -264,6 +267,8 @@ TEST(Fallos, GuionesEnormes)
     EXPECT_NE(leefichero(d / "t"), "") << "the game did not run";
     // A million key lines are 13 bytes each once read (byte, stamp, end);
     // with the growth of the tables, well under 64 MB above a short script.
+    std::printf("resident size: %ld kB with a short script, %ld kB with a million lines\n", corto.memoriakb,
+                largo.memoriakb);
     EXPECT_LT(largo.memoriakb - corto.memoriakb, 64 * 1024)
         << largo.memoriakb << " kB against " << corto.memoriakb << " kB";
 
@@ -376,6 +381,15 @@ Resultado sinventana(const ConDatos& d, const std::string& guion, int64_t hasta)
                  zaldorprincipal);
 }
 
+// The window run's sound, which ends at ms, is the headless run's up to
+// there (that one goes on to the next millisecond, to hold the events of ms).
+bool mismosonido(const std::string& ventana, const std::string& sin, int64_t ms)
+{
+    const size_t datos = static_cast<size_t>(ms * 441 / 10) * 2;
+    return ventana.size() == 44 + datos && sin.size() >= ventana.size() &&
+           ventana.compare(44, datos, sin, 44, datos) == 0;
+}
+
 void empuja(SDL_Event ev)
 {
     SDL_PushEvent(&ev);
@@ -392,21 +406,25 @@ TEST_F(FallosX, SinSonidoJuegaCallado)
     // game quit (the sweep of the game over screen), the run quit.
     escribefichero(d / "k", "seed 3\n10 space\n20 x\n600 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2\n"
                             "+200 s\n+100 s\n+300 q\n+2000 x\n+100 x\n+100 q\n");
-    for (const char* driver : {"dummy", "nosuchdriver", "disk"}) {
-        // The disk driver writes to a file; a path it cannot create fails its opening.
-        setenv("SDL_PATH_DISKAUDIOFILE", (d / "no/such/dir/audio.raw").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", driver, 1);
+    // No driver asked for is what a machine without a sound card meets: every
+    // driver SDL knows fails to open.
+    for (const char* driver : {"dummy", "nosuchdriver", static_cast<const char*>(nullptr)}) {
+        if (driver != nullptr) {
+            setenv("SDL_AUDIODRIVER", driver, 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+        const std::string nombre = driver != nullptr ? driver : "SDL's own choice";
         Resultado r = corre({"--keys", d / "k", "--trace", d / "t", "--wav", d / "w"}, zaldorprincipal);
-        unsetenv("SDL_PATH_DISKAUDIOFILE");
-        EXPECT_EQ(r.estado, 0) << driver;
-        EXPECT_EQ(r.errores, "") << driver;
+        EXPECT_EQ(r.estado, 0) << nombre;
+        EXPECT_EQ(r.errores, "") << nombre;
         const int64_t hasta = tiempojuego();
         Resultado h = sinventana(d, d / "k", hasta + 1);
         ASSERT_EQ(h.estado, 0);
         const std::string traza = leefichero(d / "t");
-        EXPECT_NE(traza.find("\"ev\":\"quit\""), std::string::npos) << driver << ": the run did not reach its end";
-        EXPECT_EQ(traza, leefichero(d / "t-sin")) << driver;
-        EXPECT_TRUE(leefichero(d / "w") == leefichero(d / "w-sin")) << driver << ": the speaker's output differs";
+        EXPECT_NE(traza.find("\"ev\":\"quit\""), std::string::npos) << nombre << ": the run did not reach its end";
+        EXPECT_EQ(traza, leefichero(d / "t-sin")) << nombre;
+        EXPECT_TRUE(mismosonido(leefichero(d / "w"), leefichero(d / "w-sin"), hasta)) << nombre;
     }
 }
 
@@ -463,6 +481,6 @@ TEST_F(FallosX, CerrarLaVentanaAcabaLimpio)
         ASSERT_EQ(h.estado, 0);
         EXPECT_EQ(leefichero(d / "t"), leefichero(d / "t-sin")) << c.nombre;
         EXPECT_TRUE(leefichero(d / "fin.png") == leefichero(d / "fin-sin.png")) << c.nombre << ": the last picture differs";
-        EXPECT_TRUE(leefichero(d / "w") == leefichero(d / "w-sin")) << c.nombre << ": the sound differs";
+        EXPECT_TRUE(mismosonido(leefichero(d / "w"), leefichero(d / "w-sin"), hasta)) << c.nombre;
     }
 }

@@ -36,8 +36,8 @@ constexpr bool SANEADO = false;
 constexpr bool SANEADO = false;
 #endif
 
-constexpr int GUIONES = SANEADO ? 70 : 240;
-constexpr int REPETIDOS = SANEADO ? 6 : 16;
+constexpr int GUIONES = SANEADO ? 300 : 500;
+constexpr int REPETIDOS = SANEADO ? 12 : 24;
 
 // Five levels, so the menu takes the digits 1 and 2 and the sixth is the
 // closing level, the third of stage 2 (no card of its own). The presets keep

@@ -9,11 +9,14 @@
 // defects on, five-brick pieces) comes at once. The bot sees the falling
 // piece in the miniature well, as a player would, places it by a plain
 // heuristic that likes clearing four or five rows, and drops it. A game lost
-// is followed by another. The run must end by its time limit; every piece
-// event is checked against the one before: awards times the bonus, lines,
-// the bonus held at 255, speed within 0 to 600, the height against the well,
-// the counters wrapping as their widths give. Prints the figures; exit status
-// 0 when all held.
+// is followed by another. Two runs: one with the counters as the bot earns
+// them, one where they are set near their tops (bonus 255, score and lines
+// just below their wrap) on reaching the closing level, which no bot climbs
+// to by itself. Each must end by its time limit; every piece event is
+// checked against the one before: awards times the bonus, lines, the bonus
+// held at 255, speed within 0 to 600, the height against the well, the
+// counters wrapping as their widths give. Prints the figures; exit status 0
+// when all held.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -57,6 +60,8 @@ struct Lugar {
 };
 
 struct Bot {
+    bool arriba = false;         // set the counters near their tops on the closing level
+    bool puesto = false;         // done for the game being played
     int64_t ultimoenvio = -1;    // one byte per game millisecond: no discard loop runs for ever
     bool plan = false;
     int8_t foto[20][10];         // the well when the plan was made
@@ -125,55 +130,24 @@ bool observa(Lugar& visto)
     return false;
 }
 
-// Higher is better: a low, even stack with few holes; column 9 kept open
-// for four- and five-row clears, which raise the bonus.
-double valora(const int8_t w[20][10], int llenas)
-{
-    int alturas[10];
-    int huecos = 0;
-    for (int col = 0; col < 10; col++) {
-        alturas[col] = 0;
-        for (int fila = 0; fila < 20; fila++) {
-            if (w[fila][col] != VACIO) {
-                if (alturas[col] == 0) {
-                    alturas[col] = 20 - fila;
-                }
-            } else if (alturas[col] > 0) {
-                huecos++;
-            }
-        }
-    }
-    int total = 0;
-    int saltos = 0;
-    int maxima = 0;
-    for (int col = 0; col < 10; col++) {
-        total += alturas[col];
-        maxima = alturas[col] > maxima ? alturas[col] : maxima;
-        if (col > 0 && col < 9) {
-            saltos += std::abs(alturas[col] - alturas[col - 1]);
-        }
-    }
-    double v = -0.51 * total - 0.36 * huecos * 2 - 0.18 * saltos;
-    const bool holgado = maxima < 11;
-    if (llenas >= 4) {
-        v += 12.0 * llenas;
-    } else if (llenas > 0) {
-        v += holgado ? -1.0 * llenas : 1.5 * llenas;
-    }
-    if (holgado) {
-        v -= 1.2 * alturas[9];
-    }
-    return v;
-}
-
+// Higher is better, by the classic features of stacking games: a low
+// landing, rows cleared with the piece's own bricks, few changes between
+// full and empty cells along rows and columns, no holes, no deep wells. Four
+// and five rows at once count extra: they raise the bonus.
 double valoracaida(const Lugar& p)
 {
     int8_t w[20][10];
     std::memcpy(w, matriz, sizeof w);
-    for (int i = 0; i < nladrillos[p.m]; i++) {
+    const int n = nladrillos[p.m];
+    int arriba = 20;
+    int abajo = 0;
+    for (int i = 0; i < n; i++) {
         w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
+        arriba = bricky(p, i) < arriba ? bricky(p, i) : arriba;
+        abajo = bricky(p, i) > abajo ? bricky(p, i) : abajo;
     }
     int llenas = 0;
+    int propias = 0;
     for (int fila = 0; fila < 20; fila++) {
         bool llena = true;
         for (int col = 0; col < 10; col++) {
@@ -181,11 +155,52 @@ double valoracaida(const Lugar& p)
         }
         if (llena) {
             llenas++;
+            for (int i = 0; i < n; i++) {
+                propias += bricky(p, i) == fila;
+            }
             std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
             std::memset(w[0], VACIO, 10);
         }
     }
-    return valora(w, llenas);
+    const double altura = 20 - (arriba + abajo) / 2.0;
+    int cambiosfila = 0;
+    int cambioscol = 0;
+    int huecos = 0;
+    int pozos = 0;
+    for (int fila = 0; fila < 20; fila++) {
+        bool antes = true;   // the walls count as full
+        for (int col = 0; col < 10; col++) {
+            const bool lleno = w[fila][col] != VACIO;
+            cambiosfila += lleno != antes;
+            antes = lleno;
+        }
+        cambiosfila += !antes;
+    }
+    for (int col = 0; col < 10; col++) {
+        bool antes = false;
+        int hondo = 0;
+        for (int fila = 0; fila < 20; fila++) {
+            const bool lleno = w[fila][col] != VACIO;
+            cambioscol += lleno != antes;
+            huecos += !lleno && antes;
+            antes = lleno;
+            const bool izq = col == 0 || w[fila][col - 1] != VACIO;
+            const bool dcha = col == 9 || w[fila][col + 1] != VACIO;
+            if (!lleno && izq && dcha && col != 9) {
+                hondo++;
+                pozos += hondo;
+            } else {
+                hondo = 0;
+            }
+        }
+        cambioscol += !antes;
+    }
+    int enpozo = 0;
+    for (int i = 0; i < n; i++) {
+        enpozo += brickx(p, i) == 9;
+    }
+    const double quieto = llenas >= 4 ? 30.0 * llenas : -3.0 * enpozo;
+    return -altura + llenas * propias - cambiosfila - cambioscol - 4.0 * huecos - pozos + quieto;
 }
 
 // Only these pieces change shape in the mirror; the others are only renumbered.
@@ -255,6 +270,17 @@ void pilota(bool bloquea)
         }
         return;
     }
+    if (level == 1) {
+        bot.puesto = false;
+    } else if (bot.arriba && !bot.puesto && level == lastlevel) {
+        // The bot cannot climb that high itself: the counters start near the
+        // top of their widths, so the hours that follow show them held or
+        // wrapping as the widths give.
+        bot.puesto = true;
+        bonus = 255;
+        score = 4294960000u;
+        lines = 65530;
+    }
     if (!bot.plan || std::memcmp(bot.foto, matriz, sizeof bot.foto) != 0) {
         planea(visto);
     }
@@ -315,8 +341,11 @@ struct Cifras {
 };
 
 // Reads the trace as it is, line by line, checking each piece against the one before.
-void compruebatraza(const fs::path& fichero, Cifras& c)
+// arriba: the first piece of each closing level carries the counters the
+// bot set; it is taken as the new start instead of being checked.
+void compruebatraza(const fs::path& fichero, bool arriba, Cifras& c)
 {
+    bool saltar = false;
     std::ifstream f(fichero);
     std::string l;
     long long score = 0;
@@ -332,6 +361,7 @@ void compruebatraza(const fs::path& fichero, Cifras& c)
         const std::string ev = texto(l, "ev");
         const long long t = campo(l, "t");
         if (ev == "level") {
+            saltar = arriba && campo(l, "level") == 2;
             score = campo(l, "score");
             bonus = campo(l, "bonus");
             if (campo(l, "level") == 1) {
@@ -351,6 +381,14 @@ void compruebatraza(const fs::path& fichero, Cifras& c)
         c.piezas++;
         c.ultima = l;
         const long long n = campo(l, "rows");
+        if (saltar) {
+            saltar = false;
+            score = campo(l, "score");
+            lines = campo(l, "lines");
+            bonus = campo(l, "bonus");
+            anterior = t;
+            continue;
+        }
         if (n < 0 || n > 20) {
             falla("rows outside 0 to 20");
         }
@@ -416,22 +454,16 @@ void compruebatraza(const fs::path& fichero, Cifras& c)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One run of the given game time; prints its figures. True when all held.
+bool corrida(const fs::path& datos, long long ms, const std::string& semilla, bool arriba)
 {
-    const fs::path datos = argc > 1 ? fs::absolute(argv[1]) : fs::absolute("data");
-    const double horas = argc > 2 ? std::atof(argv[2]) : 10.0;
-    const std::string semilla = argc > 3 ? argv[3] : "4242";
-    const long long ms = static_cast<long long>(horas * 3600000.0);
-
     const fs::path dir = fs::temp_directory_path() / ("maraton." + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::error_code ec;
     fs::copy_file(datos / "evgraph.dat", dir / "evgraph.dat", fs::copy_options::overwrite_existing, ec);
     if (ec) {
         std::fprintf(stderr, "maraton: no evgraph.dat in %s\n", datos.c_str());
-        return 1;
+        return false;
     }
     {
         std::ofstream f(dir / "levels.dat");
@@ -442,24 +474,27 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args = {"maraton", "--headless", "--seed", semilla, "--until", std::to_string(ms),
                                      "--trace", "traza.jsonl"};
-    std::vector<char*> argv2;
+    std::vector<char*> argv;
     for (auto& a : args) {
-        argv2.push_back(a.data());
+        argv.push_back(a.data());
     }
+    bot = Bot{};
+    bot.arriba = arriba;
     ponpiloto(pilota);
     const auto inicio = std::chrono::steady_clock::now();
-    const int estado = ejecuta(static_cast<int>(args.size()), argv2.data(), zaldorprincipal);
+    const int estado = ejecuta(static_cast<int>(args.size()), argv.data(), zaldorprincipal);
     const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     ponpiloto(nullptr);
     const long long final = tiempojuego();
 
     Cifras c;
-    compruebatraza(dir / "traza.jsonl", c);
+    compruebatraza(dir / "traza.jsonl", arriba, c);
     const auto tamano = fs::file_size(dir / "traza.jsonl", ec);
     fs::current_path(antes);
     fs::remove_all(dir, ec);
 
-    std::printf("maraton: seed %s, %.2f hours of game time\n", semilla.c_str(), horas);
+    std::printf("%s\n", arriba ? "counters set near their tops on reaching the closing level"
+                               : "counters as the bot earns them");
     std::printf("  exit status          %d\n", estado);
     std::printf("  game time reached    %lld ms of %lld\n", final, ms);
     std::printf("  wall time            %.1f s (%.0f x real time)\n", pared, pared > 0 ? final / 1000.0 / pared : 0.0);
@@ -479,9 +514,23 @@ int main(int argc, char** argv)
                 campo(c.ultima, "score"), campo(c.ultima, "lines"), campo(c.ultima, "bonus"), campo(c.ultima, "speed"),
                 campo(c.ultima, "height"));
     std::printf("  faults found         %lld\n", c.fallos);
+    std::fflush(stdout);
 
     // The run ends only by its time limit: a crash or a stall never gets here
     // with the clock at the limit.
-    const bool bien = estado == 0 && final == ms && c.fallos == 0 && c.enelultimo > 0;
-    return bien ? 0 : 1;
+    return estado == 0 && final == ms && c.fallos == 0 && c.enelultimo > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path datos = argc > 1 ? fs::absolute(argv[1]) : fs::absolute("data");
+    const double horas = argc > 2 ? std::atof(argv[2]) : 10.0;
+    const std::string semilla = argc > 3 ? argv[3] : "4242";
+    const long long ms = static_cast<long long>(horas * 3600000.0);
+    std::printf("maraton: seed %s, %.2f hours of game time a run\n", semilla.c_str(), horas);
+    const bool uno = corrida(datos, ms, semilla, false);
+    const bool dos = corrida(datos, ms, semilla, true);
+    return uno && dos ? 0 : 1;
 }
