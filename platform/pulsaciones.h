@@ -1,5 +1,6 @@
 // The key presses a backend has taken and the run has not collected yet,
-// shared by the window and the browser. Only platform/ includes this.
+// shared by the window and the browser, which both hand them over the same
+// way (recogeteclas, ignorateclas). Only platform/ includes this.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -37,3 +38,12 @@ struct Pulsaciones {
         return dados;
     }
 };
+
+namespace ventana {
+
+// Bytes typed and not yet taken; a press is never split.
+extern Pulsaciones pendientes;
+// While set (a key script replays), the player's presses are dropped.
+extern bool ignorando;
+
+}

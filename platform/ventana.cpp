@@ -43,9 +43,6 @@ constexpr int64_t BOMBEOMINIMO = 250 * MILISEGUNDO;
 int64_t proximobombeo = 0;
 bool completa = false;
 
-// Bytes typed and not yet taken; a press is never split.
-Pulsaciones pendientes;
-bool ignorando = false;
 // The keypad digit just given from its key event, whose text event follows.
 char textoomitido = 0;
 
@@ -511,19 +508,6 @@ void esperaevento()
     revisa(ahorans());
     if (pendientes.n == 0) {
         esperaunmarco();
-    }
-}
-
-int recogeteclas(uint8_t* destino, int max)
-{
-    return pendientes.saca(destino, max);
-}
-
-void ignorateclas(bool si)
-{
-    ignorando = si;
-    if (si) {
-        pendientes.n = 0;
     }
 }
 

@@ -47,10 +47,6 @@ bool forzar = true;
 double ultimapresentacion = -1e9;
 double ultimacedida = 0;
 
-// Bytes typed and not yet taken; a press is never split.
-Pulsaciones pendientes;
-bool ignorando = false;
-
 double ahora()
 {
     return emscripten_get_now();
@@ -204,19 +200,6 @@ void esperaevento()
     revisa();
     if (pendientes.n == 0) {
         cede(1);
-    }
-}
-
-int recogeteclas(uint8_t* destino, int max)
-{
-    return pendientes.saca(destino, max);
-}
-
-void ignorateclas(bool si)
-{
-    ignorando = si;
-    if (si) {
-        pendientes.n = 0;
     }
 }
 

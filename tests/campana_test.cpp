@@ -21,33 +21,11 @@
 #include "platform/graphics.h"
 #include "platform/piloto.h"
 #include "platform/png.h"
+#include "tools/bot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch directory holding the shipped data files, made the current
-// directory while a run looks for them there.
-class ConDatos {
-public:
-    ConDatos()
-    {
-        for (const char* f : {"evgraph.dat", "levels.dat"}) {
-            fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / f, dir_ / f);
-        }
-        antes_ = fs::current_path();
-        fs::current_path(dir_.ruta());
-    }
-    ~ConDatos() { fs::current_path(antes_); }
-    ConDatos(const ConDatos&) = delete;
-    ConDatos& operator=(const ConDatos&) = delete;
-
-    std::string operator/(const std::string& nombre) const { return dir_ / nombre; }
-
-private:
-    Carpeta dir_;
-    fs::path antes_;
-};
 
 void ningunarraya(int, int, int, int) {}
 
@@ -99,46 +77,25 @@ struct Bot {
     int ultimonivel = 3;       // the run ends once this level is won
     bool empezada = false;     // the first stage card has been answered
     int64_t ultimoenvio = -1;  // one byte per game millisecond, so no discard loops for ever
-    bool plan = false;
-    int8_t foto[20][10];       // the well when the plan was made
-    int16_t objm = 0;
-    int8_t objr = 0;
-    int8_t objc = 0;
+    Plan plan;
 };
 Bot bot;
-
-struct Lugar {
-    int16_t m;
-    int8_t r;
-    int8_t col;
-    int8_t row;
-};
-
-int brickx(const Lugar& p, int i) { return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i]; }
-int bricky(const Lugar& p, int i) { return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1]; }
-
-bool cabe(const Lugar& p) { return chocapieza(p.m, p.r, p.col, p.row) == 0; }
 
 // The falling piece as painted in the current miniature, or false when no piece is in sight.
 bool observa(Lugar& visto)
 {
     const uint8_t* p = pagina(0);
-    const int hueco = (level - 1) % 3;
     bool pintada[20][10] = {};
     int cuantas = 0;
     for (int fila = 0; fila < 20; fila++) {
         for (int col = 0; col < 10; col++) {
-            const int x = 360 + 60 * hueco + 4 * col + 1;
-            const int y = 32 + 4 * fila + 1;
-            if (matriz[fila][col] == VACIO && p[y * ANCHOPANTALLA + x] != 0) {
+            if (matriz[fila][col] == VACIO && enminiatura(p, fila, col) != 0) {
                 pintada[fila][col] = true;
                 cuantas++;
             }
         }
     }
-    const int primera = zaldor == 255 ? 0 : 7;
-    const int ultima = zaldor == 255 ? 6 : NPIEZAS - 1;
-    for (int16_t m = static_cast<int16_t>(primera); m <= ultima; m++) {
+    for (int16_t m = static_cast<int16_t>(primerapieza()); m <= ultimapieza(); m++) {
         if (nladrillos[m] != cuantas) {
             continue;
         }
@@ -152,8 +109,7 @@ bool observa(Lugar& visto)
                         const int x = brickx(l, i);
                         const int y = bricky(l, i);
                         igual = x >= 0 && x < 10 && y < 20 && pintada[y][x] &&
-                                p[(32 + 4 * y + 1) * ANCHOPANTALLA + 360 + 60 * hueco + 4 * x + 1] ==
-                                    (pcolor[m] + 8);
+                                enminiatura(p, y, x) == pcolor[m] + 8;
                     }
                     if (igual) {
                         visto = l;
@@ -194,81 +150,13 @@ double valora(const int8_t w[20][10], int llenas)
     return 0.76 * llenas - 0.51 * total - 0.36 * huecos - 0.18 * saltos;
 }
 
-// The well after dropping the piece at p: written, full rows taken out.
+// The well valued after dropping the piece at p.
 double valoracaida(const Lugar& p)
 {
     int8_t w[20][10];
-    std::memcpy(w, matriz, sizeof w);
-    for (int i = 0; i < nladrillos[p.m]; i++) {
-        w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
-    }
-    int llenas = 0;
-    for (int fila = 0; fila < 20; fila++) {
-        bool llena = true;
-        for (int col = 0; col < 10; col++) {
-            llena = llena && w[fila][col] != VACIO;
-        }
-        if (llena) {
-            llenas++;
-            std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
-            std::memset(w[0], VACIO, 10);
-        }
-    }
+    int propias;
+    const int llenas = asienta(p, w, propias);
     return valora(w, llenas);
-}
-
-// Only these pieces change shape in the mirror; the others would only be renumbered.
-bool quiral(int16_t m)
-{
-    return (m >= 9 && m <= 13) || (m >= 18 && m <= 22);
-}
-
-// Tries every orientation and column the keys can reach from where the piece is now
-// (mirror first, then rotations, then moves, as the keys are sent).
-void planea(const Lugar& ahora)
-{
-    double mejor = -1e9;
-    bot.objm = ahora.m;
-    bot.objr = ahora.r;
-    bot.objc = ahora.col;
-    for (int espejado = 0; espejado < (quiral(ahora.m) ? 2 : 1); espejado++) {
-        Lugar base = ahora;
-        if (espejado == 1) {
-            espejo(base.m, base.r);
-            if (!cabe(base)) {
-                continue;
-            }
-        }
-        Lugar girado = base;
-        for (int vueltas = 0; vueltas < npos[base.m]; vueltas++) {
-            if (vueltas > 0) {
-                girado.r = static_cast<int8_t>((girado.r + 1) % npos[girado.m]);
-                if (!cabe(girado)) {
-                    break;
-                }
-            }
-            for (int paso : {-1, 1}) {
-                Lugar movido = girado;
-                while (cabe(movido)) {
-                    Lugar caido = movido;
-                    while (cabe(caido)) {
-                        caido.row++;
-                    }
-                    caido.row--;
-                    const double v = valoracaida(caido);
-                    if (v > mejor) {
-                        mejor = v;
-                        bot.objm = caido.m;
-                        bot.objr = caido.r;
-                        bot.objc = caido.col;
-                    }
-                    movido.col = static_cast<int8_t>(movido.col + paso);
-                }
-            }
-        }
-    }
-    std::memcpy(bot.foto, matriz, sizeof bot.foto);
-    bot.plan = true;
 }
 
 void pilota(bool bloquea)
@@ -293,22 +181,7 @@ void pilota(bool bloquea)
     if (!observa(visto)) {
         return;
     }
-    if (!bot.plan || std::memcmp(bot.foto, matriz, sizeof bot.foto) != 0) {
-        planea(visto);
-    }
-    uint8_t tecla;
-    if (visto.m != bot.objm) {
-        tecla = keymirror;
-    } else if (visto.r != bot.objr) {
-        tecla = keygiroi;
-    } else if (visto.col < bot.objc) {
-        tecla = keydcha;
-    } else if (visto.col > bot.objc) {
-        tecla = keyizq;
-    } else {
-        tecla = keybaj;
-    }
-    metetecla(tecla);
+    metetecla(siguientetecla(bot.plan, visto, valoracaida));
 }
 
 // Removes the pilot whatever way the test leaves.

@@ -1,4 +1,4 @@
-// Helpers for tests of whole runs: a scratch directory, in-process runs with captured output, file reading.
+// Helpers for tests of whole runs: scratch directories (one with the shipped data), in-process runs with captured output, file reading.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -41,6 +41,30 @@ public:
 
 private:
     std::string ruta_;
+};
+
+// A scratch directory holding the shipped data files, made the current
+// directory while a run in this process looks for them there.
+class ConDatos {
+public:
+    ConDatos()
+    {
+        for (const char* f : {"evgraph.dat", "levels.dat"}) {
+            std::filesystem::copy_file(std::filesystem::path(ZALDOR_FUENTE) / "data" / f, dir_ / f);
+        }
+        antes_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.ruta());
+    }
+    ~ConDatos() { std::filesystem::current_path(antes_); }
+    ConDatos(const ConDatos&) = delete;
+    ConDatos& operator=(const ConDatos&) = delete;
+
+    std::string operator/(const std::string& nombre) const { return dir_ / nombre; }
+    const std::string& ruta() const { return dir_.ruta(); }
+
+private:
+    Carpeta dir_;
+    std::filesystem::path antes_;
 };
 
 inline void escribefichero(const std::string& ruta, const std::string& datos)

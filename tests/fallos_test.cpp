@@ -22,34 +22,11 @@
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "tests/ejecucion.h"
+#include "tests/xvfb.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch directory with the shipped data files, current while a run in
-// this process looks for them there.
-class ConDatos {
-public:
-    ConDatos()
-    {
-        for (const char* f : {"evgraph.dat", "levels.dat"}) {
-            fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / f, dir_ / f);
-        }
-        antes_ = fs::current_path();
-        fs::current_path(dir_.ruta());
-    }
-    ~ConDatos() { fs::current_path(antes_); }
-    ConDatos(const ConDatos&) = delete;
-    ConDatos& operator=(const ConDatos&) = delete;
-
-    std::string operator/(const std::string& nombre) const { return dir_ / nombre; }
-    const std::string& ruta() const { return dir_.ruta(); }
-
-private:
-    Carpeta dir_;
-    fs::path antes_;
-};
 
 // The program run as its own process, with its output kept apart.
 struct Proceso {
@@ -288,64 +265,14 @@ TEST(Fallos, GuionesEnormes)
 
 namespace {
 
-// A virtual X server for the runs that need a real window.
-class FallosX : public ::testing::Test {
+// Runs in a real window, the audio driver set for each test and put back after.
+class FallosX : public ConXvfb {
 protected:
-    static void SetUpTestSuite()
-    {
-        int tubo[2];
-        if (pipe(tubo) != 0) {
-            return;
-        }
-        servidor = fork();
-        if (servidor == 0) {
-            close(tubo[0]);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, 1);
-            dup2(nulo, 2);
-            std::string fd = std::to_string(tubo[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        std::string numero;
-        char c;
-        while (servidor > 0 && read(tubo[0], &c, 1) == 1 && c != '\n') {
-            numero += c;
-        }
-        close(tubo[0]);
-        if (numero.empty()) {
-            TearDownTestSuite();
-            return;
-        }
-        pantalla = ":" + numero;
-        const char* antes = std::getenv("DISPLAY");
-        displayanterior = antes != nullptr ? antes : "";
-        setenv("DISPLAY", pantalla.c_str(), 1);
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (servidor > 0) {
-            kill(servidor, SIGTERM);
-            waitpid(servidor, nullptr, 0);
-        }
-        servidor = -1;
-        if (!pantalla.empty()) {
-            if (displayanterior.empty()) {
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", displayanterior.c_str(), 1);
-            }
-        }
-        pantalla.clear();
-    }
-
     void SetUp() override
     {
-        if (pantalla.empty()) {
-            GTEST_SKIP() << "Xvfb is not installed or did not start";
+        ConXvfb::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         const char* sonido = std::getenv("SDL_AUDIODRIVER");
         audioanterior = sonido != nullptr ? sonido : "";
@@ -362,16 +289,9 @@ protected:
         }
     }
 
-    static pid_t servidor;
-    static std::string pantalla;
-    static std::string displayanterior;
     std::string audioanterior;
     bool hayaudioanterior = false;
 };
-
-pid_t FallosX::servidor = -1;
-std::string FallosX::pantalla;
-std::string FallosX::displayanterior;
 
 // The headless run of the same script, up to where the window run stopped.
 Resultado sinventana(const ConDatos& d, const std::string& guion, int64_t hasta)

@@ -2,10 +2,7 @@
 // window on a virtual X server (picture, keyboard, clock, the whole program).
 #include <gtest/gtest.h>
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +22,7 @@
 #include "platform/ventana_sonido.h"
 #include "platform/ventana_teclas.h"
 #include "tests/ejecucion.h"
+#include "tests/xvfb.h"
 
 namespace {
 
@@ -249,81 +247,29 @@ TEST(VentanaMezcla, SigueAlRelojSinSaltosPequenos)
     EXPECT_NE(s[0], 0);
 }
 
-// A virtual X server for the tests that need a real window.
-class VentanaX : public ::testing::Test {
+// A real window on the virtual X server, with the drawing layer ready and the audio driver that needs no device.
+class VentanaX : public ConXvfb {
 protected:
     static void SetUpTestSuite()
     {
-        int tubo[2];
-        if (pipe(tubo) != 0) {
-            return;
-        }
-        servidor = fork();
-        if (servidor == 0) {
-            close(tubo[0]);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, 1);
-            dup2(nulo, 2);
-            std::string fd = std::to_string(tubo[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        // The server writes its display number once it accepts clients.
-        std::string numero;
-        char c;
-        while (servidor > 0 && read(tubo[0], &c, 1) == 1 && c != '\n') {
-            numero += c;
-        }
-        close(tubo[0]);
-        if (numero.empty()) {
-            TearDownTestSuite();
-            return;
-        }
-        pantalla = ":" + numero;
-        const char* antes = std::getenv("DISPLAY");
-        displayanterior = antes != nullptr ? antes : "";
-        setenv("DISPLAY", pantalla.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (servidor > 0) {
-            kill(servidor, SIGTERM);
-            waitpid(servidor, nullptr, 0);
-        }
-        servidor = -1;
+        ConXvfb::SetUpTestSuite();
         if (!pantalla.empty()) {
-            if (displayanterior.empty()) {
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", displayanterior.c_str(), 1);
-            }
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
-        pantalla.clear();
     }
 
     void SetUp() override
     {
-        if (pantalla.empty()) {
-            GTEST_SKIP() << "Xvfb is not installed or did not start";
+        ConXvfb::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         int driver = VGA;
         int modo = 1;
         initgraph(&driver, &modo, "");
         ASSERT_EQ(graphresult(), 0);
     }
-
-    static pid_t servidor;
-    static std::string pantalla;
-    static std::string displayanterior;
 };
-
-pid_t VentanaX::servidor = -1;
-std::string VentanaX::pantalla;
-std::string VentanaX::displayanterior;
 
 // Some of everything: colours, diagonals, the screen's last row and column.
 void dibujamuestra()

@@ -37,6 +37,7 @@
 #include "platform/graphics.h"
 #include "platform/piloto.h"
 #include "platform/run.h"
+#include "tools/bot.h"
 
 namespace fs = std::filesystem;
 
@@ -52,40 +53,26 @@ const char NIVELES[] =
     "pantalla\n"
     "1234.67890\n";
 
-struct Lugar {
-    int16_t m;
-    int8_t r;
-    int8_t col;
-    int8_t row;
-};
-
 struct Bot {
     bool arriba = false;         // set the counters near their tops on the closing level
     bool puesto = false;         // done for the game being played
     int64_t ultimoenvio = -1;    // one byte per game millisecond: no discard loop runs for ever
-    bool plan = false;
-    int8_t foto[20][10];         // the well when the plan was made
-    Lugar objetivo{};
+    Plan plan;
 };
 Bot bot;
-
-int brickx(const Lugar& p, int i) { return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i]; }
-int bricky(const Lugar& p, int i) { return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1]; }
-bool cabe(const Lugar& p) { return chocapieza(p.m, p.r, p.col, p.row) == 0; }
 
 // The falling piece as painted in the miniature of the level being played:
 // cells painted there over empty well cells, matched against every shape.
 bool observa(Lugar& visto)
 {
     const uint8_t* p = pagina(0);
-    const int hueco = (level - 1) % 3;
     int xs[5];
     int ys[5];
     int cuantas = 0;
     int color = -1;
     for (int fila = 0; fila < 20; fila++) {
         for (int col = 0; col < 10; col++) {
-            const uint8_t c = p[(32 + 4 * fila + 1) * ANCHOPANTALLA + 360 + 60 * hueco + 4 * col + 1];
+            const uint8_t c = enminiatura(p, fila, col);
             if (matriz[fila][col] == VACIO && c != 0) {
                 if (cuantas == 5) {
                     return false;
@@ -100,9 +87,7 @@ bool observa(Lugar& visto)
     if (cuantas == 0) {
         return false;
     }
-    const int primera = zaldor == 255 ? 0 : 7;
-    const int ultima = zaldor == 255 ? 6 : NPIEZAS - 1;
-    for (int16_t m = static_cast<int16_t>(primera); m <= ultima; m++) {
+    for (int16_t m = static_cast<int16_t>(primerapieza()); m <= ultimapieza(); m++) {
         if (nladrillos[m] != cuantas || pcolor[m] + 8 != color) {
             continue;
         }
@@ -137,30 +122,14 @@ bool observa(Lugar& visto)
 double valoracaida(const Lugar& p)
 {
     int8_t w[20][10];
-    std::memcpy(w, matriz, sizeof w);
+    int propias;
+    const int llenas = asienta(p, w, propias);
     const int n = nladrillos[p.m];
     int arriba = 20;
     int abajo = 0;
     for (int i = 0; i < n; i++) {
-        w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
         arriba = bricky(p, i) < arriba ? bricky(p, i) : arriba;
         abajo = bricky(p, i) > abajo ? bricky(p, i) : abajo;
-    }
-    int llenas = 0;
-    int propias = 0;
-    for (int fila = 0; fila < 20; fila++) {
-        bool llena = true;
-        for (int col = 0; col < 10; col++) {
-            llena = llena && w[fila][col] != VACIO;
-        }
-        if (llena) {
-            llenas++;
-            for (int i = 0; i < n; i++) {
-                propias += bricky(p, i) == fila;
-            }
-            std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
-            std::memset(w[0], VACIO, 10);
-        }
     }
     const double altura = 20 - (arriba + abajo) / 2.0;
     int cambiosfila = 0;
@@ -203,56 +172,6 @@ double valoracaida(const Lugar& p)
     return -altura + llenas * propias - cambiosfila - cambioscol - 4.0 * huecos - pozos + quieto;
 }
 
-// Only these pieces change shape in the mirror; the others are only renumbered.
-bool quiral(int16_t m)
-{
-    return (m >= 9 && m <= 13) || (m >= 18 && m <= 22);
-}
-
-// Every orientation and column the keys can reach from where the piece is
-// (mirror first, then turns, then moves, in the order the keys are sent).
-void planea(const Lugar& ahora)
-{
-    double mejor = -1e18;
-    bot.objetivo = ahora;
-    for (int espejado = 0; espejado < (quiral(ahora.m) ? 2 : 1); espejado++) {
-        Lugar base = ahora;
-        if (espejado == 1) {
-            espejo(base.m, base.r);
-            if (!cabe(base)) {
-                continue;
-            }
-        }
-        Lugar girado = base;
-        for (int vueltas = 0; vueltas < npos[base.m]; vueltas++) {
-            if (vueltas > 0) {
-                girado.r = static_cast<int8_t>((girado.r + 1) % npos[girado.m]);
-                if (!cabe(girado)) {
-                    break;
-                }
-            }
-            for (int paso : {-1, 1}) {
-                Lugar movido = girado;
-                while (cabe(movido)) {
-                    Lugar caido = movido;
-                    while (cabe(caido)) {
-                        caido.row++;
-                    }
-                    caido.row--;
-                    const double v = valoracaida(caido);
-                    if (v > mejor) {
-                        mejor = v;
-                        bot.objetivo = caido;
-                    }
-                    movido.col = static_cast<int8_t>(movido.col + paso);
-                }
-            }
-        }
-    }
-    std::memcpy(bot.foto, matriz, sizeof bot.foto);
-    bot.plan = true;
-}
-
 void pilota(bool bloquea)
 {
     const int64_t ahora = tiempojuego();
@@ -281,24 +200,8 @@ void pilota(bool bloquea)
         score = 4294960000u;
         lines = 65530;
     }
-    if (!bot.plan || std::memcmp(bot.foto, matriz, sizeof bot.foto) != 0) {
-        planea(visto);
-    }
-    const Lugar& o = bot.objetivo;
-    uint8_t tecla;
-    if (visto.m != o.m) {
-        tecla = keymirror;
-    } else if (visto.r != o.r) {
-        tecla = keygiroi;
-    } else if (visto.col < o.col) {
-        tecla = keydcha;
-    } else if (visto.col > o.col) {
-        tecla = keyizq;
-    } else {
-        tecla = keybaj;
-    }
     bot.ultimoenvio = ahora;
-    metetecla(tecla);
+    metetecla(siguientetecla(bot.plan, visto, valoracaida));
 }
 
 // Field k of a flat JSON line, as a number; -1 when absent.

@@ -1,0 +1,24 @@
+// The presses either backend has taken, and how the run collects them or has them dropped.
+#include "platform/pulsaciones.h"
+
+#include "platform/ventana.h"
+
+namespace ventana {
+
+Pulsaciones pendientes;
+bool ignorando = false;
+
+int recogeteclas(uint8_t* destino, int max)
+{
+    return pendientes.saca(destino, max);
+}
+
+void ignorateclas(bool si)
+{
+    ignorando = si;
+    if (si) {
+        pendientes.n = 0;
+    }
+}
+
+}
