@@ -543,3 +543,10 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
 }
+
+// The leak checker lists the suppressions it used on standard error; a game
+// with no display must print nothing but its own message.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
