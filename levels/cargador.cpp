@@ -23,7 +23,6 @@ constexpr const char* claves[NCLAVES] = {
     "velocidad", "fondo", "zaldor", "tetris", "nivel", "pantalla",
 };
 
-static lectorpiezas lector;
 static char pieza[TAMPIEZA];
 // The piece without its leading blanks and tabs.
 static const char* linea;
@@ -39,7 +38,7 @@ static scrrec actual;
 // False when the data is exhausted.
 static bool leelinea()
 {
-    int n = lector(pieza, TAMPIEZA);
+    int n = leepieza(pieza, TAMPIEZA);
     if (n <= 0) {
         return false;
     }
@@ -290,9 +289,8 @@ static bool ejecuta(int orden)
     return true;
 }
 
-int32_t leeniveles(lectorpiezas lee)
+int32_t leeniveles()
 {
-    lector = lee;
     numlinea = 0;
     errores = 0;
     nivelactual = 1;
@@ -341,7 +339,7 @@ int32_t cargador()
         escribe("\nError: Fichero LEVELS.DAT no encontrado.\n");
         return 1;
     }
-    int32_t n = leeniveles(leepieza);
+    int32_t n = leeniveles();
     cierratexto();
     return n;
 }
@@ -350,9 +348,11 @@ int32_t cargadormemoria(const uint8_t* losetas, size_t nlosetas,
                         const uint8_t* niveles, size_t nniveles)
 {
     vacialosetas();
-    abretextomemoria(losetas, nlosetas);
-    leelosetasde(leebloquememoria);
+    abretextobytes(losetas, nlosetas);
+    leelosetasabiertas();
     ponvaloresdefecto();
-    abretextomemoria(niveles, nniveles);
-    return leeniveles(leepiezamemoria);
+    abretextobytes(niveles, nniveles);
+    int32_t n = leeniveles();
+    cierratexto();
+    return n;
 }

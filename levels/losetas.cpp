@@ -18,11 +18,11 @@ void vacialosetas()
 
 // Fills one record; false once the data is exhausted, so a short file leaves
 // the rest of this record and every later one at zero.
-static bool leeregistro(lectorbloques lee, uint8_t* registro)
+static bool leeregistro(uint8_t* registro)
 {
     int hecho = 0;
     while (hecho < TAMIMAGEN) {
-        int n = lee(registro + hecho, TAMIMAGEN - hecho);
+        int n = leebloque(registro + hecho, TAMIMAGEN - hecho);
         if (n <= 0) {
             return false;
         }
@@ -31,15 +31,15 @@ static bool leeregistro(lectorbloques lee, uint8_t* registro)
     return true;
 }
 
-void leelosetasde(lectorbloques lee)
+void leelosetasabiertas()
 {
     for (int i = 0; i < NFONDOS; i++) {
-        if (!leeregistro(lee, bitnada[i])) {
+        if (!leeregistro(bitnada[i])) {
             return;
         }
     }
     for (int i = 0; i < NLADRILLOS; i++) {
-        if (!leeregistro(lee, bitbrick[i])) {
+        if (!leeregistro(bitbrick[i])) {
             return;
         }
     }
@@ -53,7 +53,7 @@ bool leelosetas()
         escribe("\nError: Fichero EVGRAPH.DAT no encontrado.\n");
         return false;
     }
-    leelosetasde(leebloque);
+    leelosetasabiertas();
     cierratexto();
     return true;
 }

@@ -13,6 +13,29 @@ namespace {
 std::vector<uint8_t> datos;
 size_t posicion = 0;
 
+// Appends what a text reading gives of these bytes; false once a 0x1A has
+// ended the data.
+bool anade(const uint8_t* bytes, size_t largo)
+{
+    for (size_t i = 0; i < largo; i++) {
+        if (bytes[i] == 0x1A) {
+            return false;
+        }
+        if (bytes[i] != 0x0D) {
+            datos.push_back(bytes[i]);
+        }
+    }
+    return true;
+}
+
+}
+
+void abretextobytes(const uint8_t* bytes, size_t largo)
+{
+    cierratexto();
+    if (bytes != nullptr) {
+        anade(bytes, largo);
+    }
 }
 
 bool abretexto(const char* nombre)
@@ -37,17 +60,7 @@ bool abretexto(const char* nombre)
     }
     uint8_t buf[65536];
     size_t n;
-    bool fin = false;
-    while (!fin && (n = fread(buf, 1, sizeof buf, f)) > 0) {
-        for (size_t i = 0; i < n; i++) {
-            if (buf[i] == 0x1A) {
-                fin = true;
-                break;
-            }
-            if (buf[i] != 0x0D) {
-                datos.push_back(buf[i]);
-            }
-        }
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && anade(buf, n)) {
     }
     bool bien = !ferror(f);
     fclose(f);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "levels/lectura.h"
+#include "platform/textfile.h"
 #include "levels/losetas.h"
 #include "platform/png.h"
 
@@ -255,8 +256,9 @@ bool leedat(const char* ruta, std::vector<loseta>& losas)
         return false;
     }
     vacialosetas();
-    abretextomemoria(bytes.data(), bytes.size());
-    leelosetasde(leebloquememoria);
+    abretextobytes(bytes.data(), bytes.size());
+    leelosetasabiertas();
+    cierratexto();
     losas.assign(NLOSETAS, loseta{});
     for (int t = 0; t < NLOSETAS; t++) {
         const uint8_t* r = t < NFONDOS ? bitnada[t] : bitbrick[t - NFONDOS];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "levels/lectura.h"
+#include "platform/textfile.h"
 #include "levels/losetas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
@@ -11,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
     std::memset(bitnada, 0xA5, sizeof bitnada);
     std::memset(bitbrick, 0xA5, sizeof bitbrick);
     vacialosetas();
-    abretextomemoria(datos, largo);
-    leelosetasde(leebloquememoria);
+    abretextobytes(datos, largo);
+    leelosetasabiertas();
+    cierratexto();
 
     // What the images must hold: the bytes left once carriage returns are
     // dropped and the data is cut at 0x1A, then zeros.
