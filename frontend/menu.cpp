@@ -1,10 +1,10 @@
 // The title screen and the menu with its timed key poll.
 #include "frontend/menu.h"
 
-#include "display/grafico.h"
-#include "frontend/teclas.h"
-#include "game/estado.h"
-#include "game/eventos.h"
+#include "display/graphics_setup.h"
+#include "frontend/key_definition.h"
+#include "game/state.h"
+#include "game/trace_events.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -54,7 +54,7 @@ void presentacion()
 
 int16_t menu()
 {
-    descartateclas();
+    discard_keys();
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e / 3);
     for (;;) {
         for (const aviso& a : avisos) {
@@ -67,8 +67,8 @@ int16_t menu()
             // The credit line stays a second longer; a key pressed during
             // that second is kept for the next prompt.
             if (&a == &avisos[4]) {
-                descartateclas();
-                espera(1000);
+                discard_keys();
+                wait_ms(1000);
             }
             borrabandaaviso(a.ultimafila);
         }
@@ -81,15 +81,15 @@ int16_t teclado()
     // file has room for.
     const int16_t tope = static_cast<int16_t>(static_cast<int16_t>(lastlevel) / 3 + 48);
     for (int16_t f = 0; f < 1000; f++) {
-        if (hayteclas()) {
+        if (key_waiting()) {
             // Read as a signed character: bytes 128 to 255 never answer.
-            const int8_t c = static_cast<int8_t>(leetecla());
+            const int8_t c = static_cast<int8_t>(read_key());
             if (c == ' ') {
                 return 0;
             }
             if (c == 'k') {
                 definekeys();
-                eventokeys();
+                trace_keys();
                 return 1;
             }
             if (c == 'q') {
@@ -99,7 +99,7 @@ int16_t teclado()
                 return c;
             }
         }
-        espera(1);
+        wait_ms(1);
     }
     return 2;
 }

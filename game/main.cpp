@@ -1,8 +1,8 @@
 // The program's entry: the platform runs the game on the chosen backend.
-#include "game/zaldor.h"
+#include "game/program.h"
 #include "platform/run.h"
 
 int main(int argc, char** argv)
 {
-    return ejecuta(argc, argv, zaldorprincipal);
+    return run_program(argc, argv, program_main);
 }

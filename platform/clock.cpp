@@ -42,7 +42,7 @@ void avanzahasta(int64_t t)
         // The picture of the last moment before the limit is what pending shots show.
         tomafotos(limite);
         tiempo = limite;
-        throw FinDeRun{0};
+        throw RunEnd{0};
     }
     if (t > tiempo) {
         tomafotos(t);
@@ -52,7 +52,7 @@ void avanzahasta(int64_t t)
 
 }
 
-void espera(uint16_t ms)
+void wait_ms(uint16_t ms)
 {
     using namespace nucleo;
     int64_t destino = tiempo + ms;
@@ -66,7 +66,7 @@ void espera(uint16_t ms)
     }
 }
 
-int64_t tiempojuego()
+int64_t game_time()
 {
     return nucleo::tiempo;
 }

@@ -4,7 +4,7 @@
 
 // Waits n ms of game time. Headless runs add n at once; the window sleeps to
 // an absolute deadline so drawing costs never add up to drift.
-void espera(uint16_t ms);
+void wait_ms(uint16_t ms);
 
 // Current game time in ms since start; only traces read it.
-int64_t tiempojuego();
+int64_t game_time();

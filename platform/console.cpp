@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-void limpiaconsola()
+void clear_console()
 {
     // Escape codes in a redirected output would only be noise in the file.
     if (isatty(fileno(stdout))) {
@@ -14,7 +14,7 @@ void limpiaconsola()
     }
 }
 
-void escribe(const char* formato, ...)
+void console_print(const char* formato, ...)
 {
     va_list args;
     va_start(args, formato);

@@ -2,7 +2,7 @@
 #pragma once
 
 // Clears the terminal; does nothing when standard output is not one.
-void limpiaconsola();
+void clear_console();
 
 // printf-style output to standard output.
-void escribe(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void console_print(const char* formato, ...) __attribute__((format(printf, 1, 2)));

@@ -25,15 +25,15 @@ bool fallofotos = false;
 // Before the display opens (or when it never does) the screen is black.
 const uint8_t* paginamostrada()
 {
-    static const std::vector<uint8_t> negra(static_cast<size_t>(ANCHOPANTALLA) * ALTOPANTALLA, 0);
-    const uint8_t* p = pagina(paginavisual());
+    static const std::vector<uint8_t> negra(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
+    const uint8_t* p = pagina(visual_page());
     return p != nullptr ? p : negra.data();
 }
 
 void toma(Foto& foto)
 {
     foto.hecha = true;
-    if (!escribepng(foto.fichero.c_str(), paginamostrada(), ANCHOPANTALLA, ALTOPANTALLA)) {
+    if (!escribepng(foto.fichero.c_str(), paginamostrada(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
         fprintf(stderr, "zaldor: cannot write the shot %s: %s\n", foto.fichero.c_str(), strerror(errno));
         fallofotos = true;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
+constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int COLORMAXIMO = 15;
 constexpr int GROK = 0;
 constexpr int GRNOTDETECTED = -2;
@@ -42,7 +42,7 @@ std::vector<Semilla> semillas;
 
 uint8_t* lienzo() { return paginas[activa]; }
 
-bool dentro(int x, int y) { return x >= 0 && x < ANCHOPANTALLA && y >= 0 && y < ALTOPANTALLA; }
+bool dentro(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT; }
 
 // The window repaints only when the picture it shows may have moved.
 void cambio()
@@ -55,13 +55,13 @@ void cambio()
 void punto(int x, int y, int c)
 {
     if (dentro(x, y)) {
-        lienzo()[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
+        lienzo()[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
     }
 }
 
 void horizontal(int x1, int x2, int y, int c)
 {
-    if (y < 0 || y >= ALTOPANTALLA) {
+    if (y < 0 || y >= SCREEN_HEIGHT) {
         return;
     }
     if (x1 > x2) {
@@ -70,17 +70,17 @@ void horizontal(int x1, int x2, int y, int c)
     if (x1 < 0) {
         x1 = 0;
     }
-    if (x2 >= ANCHOPANTALLA) {
-        x2 = ANCHOPANTALLA - 1;
+    if (x2 >= SCREEN_WIDTH) {
+        x2 = SCREEN_WIDTH - 1;
     }
     if (x1 <= x2) {
-        std::memset(lienzo() + y * ANCHOPANTALLA + x1, c, static_cast<size_t>(x2 - x1 + 1));
+        std::memset(lienzo() + y * SCREEN_WIDTH + x1, c, static_cast<size_t>(x2 - x1 + 1));
     }
 }
 
 void vertical(int x, int y1, int y2, int c)
 {
-    if (x < 0 || x >= ANCHOPANTALLA) {
+    if (x < 0 || x >= SCREEN_WIDTH) {
         return;
     }
     if (y1 > y2) {
@@ -89,11 +89,11 @@ void vertical(int x, int y1, int y2, int c)
     if (y1 < 0) {
         y1 = 0;
     }
-    if (y2 >= ALTOPANTALLA) {
-        y2 = ALTOPANTALLA - 1;
+    if (y2 >= SCREEN_HEIGHT) {
+        y2 = SCREEN_HEIGHT - 1;
     }
-    uint8_t* p = lienzo() + y1 * ANCHOPANTALLA + x;
-    for (int y = y1; y <= y2; ++y, p += ANCHOPANTALLA) {
+    uint8_t* p = lienzo() + y1 * SCREEN_WIDTH + x;
+    for (int y = y1; y <= y2; ++y, p += SCREEN_WIDTH) {
         *p = static_cast<uint8_t>(c);
     }
 }
@@ -220,7 +220,7 @@ void setfillstyle(int, int c) { colorrelleno = c & COLORMAXIMO; }
 void floodfill(int x, int y, int borde)
 {
     uint8_t* p = lienzo();
-    if (!dentro(x, y) || p[y * ANCHOPANTALLA + x] == borde) {
+    if (!dentro(x, y) || p[y * SCREEN_WIDTH + x] == borde) {
         return;
     }
     if (++sello == 0) {
@@ -233,8 +233,8 @@ void floodfill(int x, int y, int borde)
     while (!semillas.empty()) {
         Semilla s = semillas.back();
         semillas.pop_back();
-        uint8_t* fila = p + s.y * ANCHOPANTALLA;
-        uint16_t* hecho = visitado + s.y * ANCHOPANTALLA;
+        uint8_t* fila = p + s.y * SCREEN_WIDTH;
+        uint16_t* hecho = visitado + s.y * SCREEN_WIDTH;
         if (hecho[s.x] == marca || fila[s.x] == borde) {
             continue;
         }
@@ -243,7 +243,7 @@ void floodfill(int x, int y, int borde)
             --izq;
         }
         int dcha = s.x;
-        while (dcha < ANCHOPANTALLA - 1 && hecho[dcha + 1] != marca && fila[dcha + 1] != borde) {
+        while (dcha < SCREEN_WIDTH - 1 && hecho[dcha + 1] != marca && fila[dcha + 1] != borde) {
             ++dcha;
         }
         std::memset(fila + izq, colorrelleno, static_cast<size_t>(dcha - izq + 1));
@@ -252,11 +252,11 @@ void floodfill(int x, int y, int borde)
         }
         // Queue the start of every free run just above and below the span.
         for (int vecina = s.y - 1; vecina <= s.y + 1; vecina += 2) {
-            if (vecina < 0 || vecina >= ALTOPANTALLA) {
+            if (vecina < 0 || vecina >= SCREEN_HEIGHT) {
                 continue;
             }
-            const uint8_t* otra = p + vecina * ANCHOPANTALLA;
-            const uint16_t* otrohecho = visitado + vecina * ANCHOPANTALLA;
+            const uint8_t* otra = p + vecina * SCREEN_WIDTH;
+            const uint16_t* otrohecho = visitado + vecina * SCREEN_WIDTH;
             bool enrun = false;
             for (int i = izq; i <= dcha; ++i) {
                 bool libre = otrohecho[i] != marca && otra[i] != borde;
@@ -276,7 +276,7 @@ void putpixel(int x, int y, int c)
     cambio();
 }
 
-int getpixel(int x, int y) { return dentro(x, y) ? lienzo()[y * ANCHOPANTALLA + x] : 0; }
+int getpixel(int x, int y) { return dentro(x, y) ? lienzo()[y * SCREEN_WIDTH + x] : 0; }
 
 // Planar image: width - 1 and height - 1 (16 bits, low byte first), then
 // per row the planes 3, 2, 1, 0 of (width + 7) / 8 bytes each, leftmost
@@ -318,9 +318,9 @@ void putimage(int x, int y, const uint8_t* imagen, int modo, int largo)
     // only the rows that lie within the buffer are drawn.
     int filas = std::min(alto, (largo - 4) / (4 * bytes));
     int col0 = std::max(0, -x);
-    int col1 = std::min(ancho, ANCHOPANTALLA - x);
+    int col1 = std::min(ancho, SCREEN_WIDTH - x);
     int fila0 = std::max(0, -y);
-    int fila1 = std::min(filas, ALTOPANTALLA - y);
+    int fila1 = std::min(filas, SCREEN_HEIGHT - y);
     uint8_t* p = lienzo();
     uint8_t colores[8];
     for (int fila = fila0; fila < fila1; ++fila) {
@@ -328,7 +328,7 @@ void putimage(int x, int y, const uint8_t* imagen, int modo, int largo)
         const uint8_t* p2 = p3 + bytes;
         const uint8_t* p1 = p2 + bytes;
         const uint8_t* p0 = p1 + bytes;
-        uint8_t* destino = p + (y + fila) * ANCHOPANTALLA + x;
+        uint8_t* destino = p + (y + fila) * SCREEN_WIDTH + x;
         for (int byte = col0 >> 3; byte * 8 < col1; ++byte) {
             uint64_t ocho = (BITSABYTES[p3[byte]] << 3) | (BITSABYTES[p2[byte]] << 2)
                             | (BITSABYTES[p1[byte]] << 1) | BITSABYTES[p0[byte]];
@@ -368,8 +368,8 @@ void outtextxy(int x, int y, const char* texto)
     cambio();
 }
 
-int paginavisual() { return visual; }
+int visual_page() { return visual; }
 
 const uint8_t* pagina(int n) { return paginas[n == 1 ? 1 : 0]; }
 
-void refresca() { presentapase(); }
+void show_page_now() { presentapase(); }

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int ANCHOPANTALLA = 640;
-constexpr int ALTOPANTALLA = 350;
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 350;
 
 constexpr int TRIPLEX_FONT = 1;
 constexpr int SMALL_FONT = 2;
@@ -21,8 +21,8 @@ void initgraph(int* driver, int* mode, const char* ruta);
 int graphresult();
 void closegraph();
 
-void setactivepage(int pagina);
-void setvisualpage(int pagina);
+void setactivepage(int page);
+void setvisualpage(int page);
 void cleardevice();
 void setcolor(int color);
 void line(int x1, int y1, int x2, int y2);
@@ -38,9 +38,9 @@ void outtextxy(int x, int y, const char* texto);
 // Not in the original library: what the platform and tests look at.
 int getpixel(int x, int y);
 int getcolor();
-int paginavisual();
+int visual_page();
 // Row-major 640x350 colour numbers of a page; page 1 stays black.
 const uint8_t* pagina(int n);
 // Shows the visual page at once in the window (the passes of the grid
 // wipe); takes no game time.
-void refresca();
+void show_page_now();

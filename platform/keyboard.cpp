@@ -226,7 +226,7 @@ void metetecla(uint8_t b)
     }
 }
 
-bool hayteclas()
+bool key_waiting()
 {
     if (nucleo::modo == Modo::ventana) {
         return cuantas > 0;
@@ -239,7 +239,7 @@ bool hayteclas()
     return hay;
 }
 
-uint8_t leetecla()
+uint8_t read_key()
 {
     using namespace nucleo;
     int64_t sello;
@@ -262,7 +262,7 @@ uint8_t leetecla()
         preguntapiloto(true);
         if (!hayenguion()) {
             // Nothing left to read: the script is over, and so is the run.
-            throw FinDeRun{0};
+            throw RunEnd{0};
         }
         sello = sellodeguion();
         if (sello > tiempo || sello >= limite) {
@@ -277,9 +277,9 @@ uint8_t leetecla()
     return b;
 }
 
-void descartateclas()
+void discard_keys()
 {
-    while (hayteclas()) {
-        leetecla();
+    while (key_waiting()) {
+        read_key();
     }
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 // True when the oldest unread byte has become visible at the current game time.
-bool hayteclas();
+bool key_waiting();
 
 // Blocking read of one byte; an extended key gives 0 and then its scan code.
-uint8_t leetecla();
+uint8_t read_key();
 
 // Reads and drops every byte waiting now.
-void descartateclas();
+void discard_keys();

@@ -27,7 +27,7 @@ constexpr int64_t INACTIVIDAD = 600000;
 void reiniciareloj(Modo m, int64_t tope, int64_t hasta);
 void alargalimite(int64_t ultimosello);
 // Moves game time forward to t: pending shots before t are taken first. A
-// time at or past the limit stops the run there (throws FinDeRun{0}).
+// time at or past the limit stops the run there (throws RunEnd{0}).
 void avanzahasta(int64_t t);
 
 // keyboard.cpp
@@ -40,7 +40,7 @@ bool cierragrabacion();
 void recogeteclasventana();
 
 // random.cpp
-// The seed siembrainicial() gives this run.
+// The seed seed_random_for_run() gives this run.
 void ponsemilla(uint16_t s);
 
 // speaker.cpp

@@ -20,17 +20,17 @@ void ponsemilla(uint16_t s)
 
 }
 
-void siembrainicial()
+void seed_random_for_run()
 {
-    siembra(semillarun);
+    seed_random(semillarun);
 }
 
-void siembra(uint16_t s)
+void seed_random(uint16_t s)
 {
     estado = s;
 }
 
-int16_t azar()
+int16_t random_value()
 {
     estado = estado * 1103515245u + 12345u;
     return static_cast<int16_t>((estado >> 16) & 0x7FFF);

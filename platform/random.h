@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // Seeds with the run's seed: --seed, else the key script's, else the clock.
-void siembrainicial();
+void seed_random_for_run();
 
-void siembra(uint16_t s);
+void seed_random(uint16_t s);
 
 // 0 to 32767.
-int16_t azar();
+int16_t random_value();

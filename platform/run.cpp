@@ -229,7 +229,7 @@ bool modocomprobar()
     return comprobando;
 }
 
-int ejecuta(int argc, char** argv, int (*juego)())
+int run_program(int argc, char** argv, int (*juego)())
 {
     Opciones o;
     bool ayuda = false;
@@ -285,7 +285,7 @@ int ejecuta(int argc, char** argv, int (*juego)())
     nucleo::reiniciafotos();
     nucleo::reiniciasesion();
     nucleo::ponsemilla(semilla);
-    cierratexto();
+    close_text_file();
 
     if (!abresalidas(o, semilla)) {
         nucleo::reiniciafotos();
@@ -299,13 +299,13 @@ int ejecuta(int argc, char** argv, int (*juego)())
     int estado;
     try {
         estado = juego();
-    } catch (const FinDeRun& fin) {
+    } catch (const RunEnd& fin) {
         estado = fin.estado;
     }
     fflush(stdout);
 
     bool bien = cierrasalidas(o);
     nucleo::terminasesion();
-    cierratexto();
+    close_text_file();
     return bien ? estado : 73;
 }

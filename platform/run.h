@@ -4,14 +4,14 @@
 
 // Thrown by the platform to end a run at once (headless stop rules, the
 // window closed); carries the exit status.
-struct FinDeRun {
+struct RunEnd {
     int estado;
 };
 
 // Parses the command line, opens the outputs and runs juego() on the chosen
 // backend; returns the exit status. juego returns 0 (quit from the menu),
 // 1 (files failed to load) or 2 (no display).
-int ejecuta(int argc, char** argv, int (*juego)());
+int run_program(int argc, char** argv, int (*juego)());
 
 // --check: load the data files, print as start-up would, open no window.
 bool modocomprobar();

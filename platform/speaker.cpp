@@ -122,12 +122,12 @@ bool cierraonda()
 
 }
 
-void pitido(uint16_t hz)
+void speaker_tone(uint16_t hz)
 {
     cambia(hz);
 }
 
-void silencio()
+void speaker_off()
 {
     cambia(0);
 }

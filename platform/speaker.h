@@ -2,5 +2,5 @@
 #pragma once
 #include <cstdint>
 
-void pitido(uint16_t hz);
-void silencio();
+void speaker_tone(uint16_t hz);
+void speaker_off();

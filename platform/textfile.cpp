@@ -30,17 +30,17 @@ bool anade(const uint8_t* bytes, size_t largo)
 
 }
 
-void abretextobytes(const uint8_t* bytes, size_t largo)
+void open_text_bytes(const uint8_t* bytes, size_t largo)
 {
-    cierratexto();
+    close_text_file();
     if (bytes != nullptr) {
         anade(bytes, largo);
     }
 }
 
-bool abretexto(const char* nombre)
+bool open_text_file(const char* nombre)
 {
-    cierratexto();
+    close_text_file();
     // Opened without waiting, and taken only if it is a plain file: a pipe
     // with no writer would block the opening for ever, and a device such as
     // /dev/zero would be read without end.
@@ -70,7 +70,7 @@ bool abretexto(const char* nombre)
     return bien;
 }
 
-int leepieza(char* buf, int tam)
+int read_line_piece(char* buf, int tam)
 {
     if (tam <= 0) {
         return 0;
@@ -87,7 +87,7 @@ int leepieza(char* buf, int tam)
     return n;
 }
 
-int leebloque(uint8_t* buf, int n)
+int read_block(uint8_t* buf, int n)
 {
     if (n <= 0) {
         return 0;
@@ -101,7 +101,7 @@ int leebloque(uint8_t* buf, int n)
     return static_cast<int>(cuantos);
 }
 
-void cierratexto()
+void close_text_file()
 {
     datos.clear();
     posicion = 0;

@@ -38,12 +38,12 @@ bool cierratraza()
 
 }
 
-bool trazando()
+bool tracing()
 {
     return traza_ != nullptr;
 }
 
-void traza(const char* ev, const char* campos)
+void trace_event(const char* ev, const char* campos)
 {
     if (traza_ == nullptr) {
         return;

@@ -1,8 +1,8 @@
 // The event trace of a run (JSON Lines), written only when asked for.
 #pragma once
 
-bool trazando();
+bool tracing();
 
 // Writes one event: {"t":<game time>,"ev":"<ev>"<campos>}. campos is empty or
 // starts with a comma and holds the event's fields in order.
-void traza(const char* ev, const char* campos);
+void trace_event(const char* ev, const char* campos);

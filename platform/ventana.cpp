@@ -22,7 +22,7 @@ namespace ventana {
 
 namespace {
 
-constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
+constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int64_t MILISEGUNDO = 1000000;
 // Short waits end together on this grid of game time (see duermehasta).
 constexpr int64_t GRANO = 10 * MILISEGUNDO;
@@ -48,7 +48,7 @@ char textoomitido = 0;
 
 const uint8_t* paginamostrada()
 {
-    return pagina(paginavisual());
+    return pagina(visual_page());
 }
 
 bool paginacambiada()
@@ -82,9 +82,9 @@ void actualizalienzo()
     }
     int primera = -1;
     int ultima = -1;
-    for (int y = 0; y < ALTOPANTALLA; y++) {
-        int d = y * ANCHOPANTALLA;
-        if (!lienzolleno || std::memcmp(p + d, mostrado + d, ANCHOPANTALLA) != 0) {
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        int d = y * SCREEN_WIDTH;
+        if (!lienzolleno || std::memcmp(p + d, mostrado + d, SCREEN_WIDTH) != 0) {
             if (primera < 0) {
                 primera = y;
             }
@@ -94,9 +94,9 @@ void actualizalienzo()
     if (primera < 0) {
         return;
     }
-    std::memcpy(mostrado + primera * ANCHOPANTALLA, p + primera * ANCHOPANTALLA,
-                static_cast<size_t>(ultima - primera + 1) * ANCHOPANTALLA);
-    SDL_Rect filas{0, primera, ANCHOPANTALLA, ultima - primera + 1};
+    std::memcpy(mostrado + primera * SCREEN_WIDTH, p + primera * SCREEN_WIDTH,
+                static_cast<size_t>(ultima - primera + 1) * SCREEN_WIDTH);
+    SDL_Rect filas{0, primera, SCREEN_WIDTH, ultima - primera + 1};
     void* pixeles = nullptr;
     int paso = 0;
     if (SDL_LockTexture(lienzo, &filas, &pixeles, &paso) != 0) {
@@ -104,8 +104,8 @@ void actualizalienzo()
     }
     for (int y = primera; y <= ultima; y++) {
         auto* fila = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixeles) + (y - primera) * paso);
-        const uint8_t* origen = mostrado + y * ANCHOPANTALLA;
-        for (int x = 0; x < ANCHOPANTALLA; x++) {
+        const uint8_t* origen = mostrado + y * SCREEN_WIDTH;
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
             fila[x] = colores[origen[x] & 15];
         }
     }
@@ -230,7 +230,7 @@ void atiende(const SDL_Event& ev)
 {
     switch (ev.type) {
     case SDL_QUIT:
-        throw FinDeRun{0};
+        throw RunEnd{0};
     case SDL_KEYDOWN:
         atiendeteclado(ev.key);
         break;
@@ -240,7 +240,7 @@ void atiende(const SDL_Event& ev)
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            throw FinDeRun{0};
+            throw RunEnd{0};
         case SDL_WINDOWEVENT_FOCUS_LOST:
             detienereloj(PARADAFOCO);
             break;
@@ -324,10 +324,10 @@ void capturaventana(const char* fichero)
     }
     SDL_Rect r = marco();
     bool bien = true;
-    for (int y = 0; y < ALTOPANTALLA && bien; y++) {
-        int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * ALTOPANTALLA));
-        for (int x = 0; x < ANCHOPANTALLA && bien; x++) {
-            int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * ANCHOPANTALLA));
+    for (int y = 0; y < SCREEN_HEIGHT && bien; y++) {
+        int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
+        for (int x = 0; x < SCREEN_WIDTH && bien; x++) {
+            int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
             uint32_t v = leidos[static_cast<size_t>(wy) * w + wx];
             int c = 0;
             while (c < 16 && (paleta[c][0] != ((v >> 16) & 255) || paleta[c][1] != ((v >> 8) & 255) ||
@@ -335,11 +335,11 @@ void capturaventana(const char* fichero)
                 c++;
             }
             bien = c < 16;
-            indices[y * ANCHOPANTALLA + x] = static_cast<uint8_t>(c);
+            indices[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
         }
     }
     if (bien) {
-        escribepng(fichero, indices, ANCHOPANTALLA, ALTOPANTALLA);
+        escribepng(fichero, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     std::free(leidos);
     std::free(indices);
@@ -413,8 +413,8 @@ bool abre()
         pintor = creapintor(ventanasdl);
     }
     if (pintor != nullptr) {
-        lienzo = SDL_CreateTexture(pintor, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ANCHOPANTALLA,
-                                   ALTOPANTALLA);
+        lienzo = SDL_CreateTexture(pintor, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                   SCREEN_HEIGHT);
     }
     if (lienzo == nullptr) {
         cierra();

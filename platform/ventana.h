@@ -14,7 +14,7 @@ void cierra();
 int64_t reloj();
 
 // Sleeps until reloj() reaches t (returns at once when it already has),
-// presenting frames and handling window events meanwhile. Throws FinDeRun{0}
+// presenting frames and handling window events meanwhile. Throws RunEnd{0}
 // when the window is closed.
 void duermehasta(int64_t t);
 

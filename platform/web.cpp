@@ -24,7 +24,7 @@ namespace ventana {
 
 namespace {
 
-constexpr int PIXELES = ANCHOPANTALLA * ALTOPANTALLA;
+constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
 // One frame of the browser's display, in ms: the game gives the browser a
 // turn at least this often, however far behind its deadlines it is.
 constexpr double MARCO = 1000.0 / 60;
@@ -80,7 +80,7 @@ double muro(int64_t t)
 
 const uint8_t* paginamostrada()
 {
-    return pagina(paginavisual());
+    return pagina(visual_page());
 }
 
 void presenta()

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/grafico.h"
+#include "display/graphics_setup.h"
 #include "platform/fuentes.h"
 #include "platform/graphics.h"
 
@@ -25,12 +25,12 @@ protected:
         ASSERT_EQ(graphresult(), 0);
     }
 
-    static std::vector<uint8_t> copia() { return {pagina(0), pagina(0) + ANCHOPANTALLA * ALTOPANTALLA}; }
+    static std::vector<uint8_t> copia() { return {pagina(0), pagina(0) + SCREEN_WIDTH * SCREEN_HEIGHT}; }
 };
 
 // Bounds of the pixels of colour c, or an empty box.
 struct Caja {
-    int x1 = ANCHOPANTALLA, y1 = ALTOPANTALLA, x2 = -1, y2 = -1;
+    int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;
     bool vacia() const { return x2 < 0; }
 };
 
@@ -38,9 +38,9 @@ Caja caja(int c = 15)
 {
     Caja k;
     const uint8_t* p = pagina(0);
-    for (int y = 0; y < ALTOPANTALLA; ++y) {
-        for (int x = 0; x < ANCHOPANTALLA; ++x) {
-            if (p[y * ANCHOPANTALLA + x] == c) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            if (p[y * SCREEN_WIDTH + x] == c) {
                 k.x1 = std::min(k.x1, x);
                 k.x2 = std::max(k.x2, x);
                 k.y1 = std::min(k.y1, y);
@@ -54,7 +54,7 @@ Caja caja(int c = 15)
 int cuenta(int c)
 {
     int n = 0;
-    for (int i = 0; i < ANCHOPANTALLA * ALTOPANTALLA; ++i) {
+    for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
         n += pagina(0)[i] == c;
     }
     return n;
@@ -72,8 +72,8 @@ Caja texto(int fuente, int tam, const char* s, int x = 100, int y = 100)
 TEST_F(Dibujo, AbreConTodoPorDefecto)
 {
     EXPECT_EQ(getcolor(), 15);
-    EXPECT_EQ(paginavisual(), 0);
-    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+    EXPECT_EQ(visual_page(), 0);
+    EXPECT_EQ(cuenta(0), SCREEN_WIDTH * SCREEN_HEIGHT);
 
     int driver = VGA;
     int modo = 2;
@@ -82,9 +82,9 @@ TEST_F(Dibujo, AbreConTodoPorDefecto)
 
     EXPECT_EQ(opengraph(), 0);
     setvisualpage(1);
-    EXPECT_EQ(paginavisual(), 1);
+    EXPECT_EQ(visual_page(), 1);
     putpixel(5, 5, 9);
-    for (int i = 0; i < ANCHOPANTALLA * ALTOPANTALLA; ++i) {
+    for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
         ASSERT_EQ(pagina(1)[i], 0);
     }
     EXPECT_EQ(getpixel(5, 5), 9);
@@ -179,7 +179,7 @@ TEST_F(Dibujo, RellenoCortadoPorElBordeSolo)
     cleardevice();
     setfillstyle(SOLID_FILL, 7);
     floodfill(639, 349, 15);
-    EXPECT_EQ(cuenta(7), ANCHOPANTALLA * ALTOPANTALLA);
+    EXPECT_EQ(cuenta(7), SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 
 TEST_F(Dibujo, RecuadroDeBiselDosYSeis)
@@ -233,7 +233,7 @@ TEST_F(Dibujo, RecuadroDeBiselDosYSeis)
 
 TEST_F(Dibujo, ClsDejaTodoNegro)
 {
-    for (int y = 0; y < ALTOPANTALLA; ++y) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         setcolor(1 + y % 15);
         line(0, y, 639, y);
     }
@@ -241,7 +241,7 @@ TEST_F(Dibujo, ClsDejaTodoNegro)
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 12);
     outtextxy(0, 250, "ZALDOR");
     cls();
-    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+    EXPECT_EQ(cuenta(0), SCREEN_WIDTH * SCREEN_HEIGHT);
     EXPECT_EQ(getcolor(), 0);
 }
 
@@ -286,7 +286,7 @@ TEST_F(Dibujo, ImagenPlanar)
     cleardevice();
     uint8_t enorme[4 + 8 + 2] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     putimage(0, 0, enorme, 0, sizeof enorme);
-    EXPECT_EQ(cuenta(0), ANCHOPANTALLA * ALTOPANTALLA);
+    EXPECT_EQ(cuenta(0), SCREEN_WIDTH * SCREEN_HEIGHT);
     uint8_t ancho[4 + 8 * 2] = {0x0F, 0x00, 0xFF, 0xFF};
     std::fill(ancho + 4, ancho + sizeof ancho, 0xFF);
     putimage(0, 0, ancho, 0, sizeof ancho);

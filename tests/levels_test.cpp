@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ejecucion.h"
-#include "game/estado.h"
-#include "levels/cargador.h"
-#include "levels/lectura.h"
-#include "levels/losetas.h"
-#include "levels/tabla.h"
+#include "tests/support/run_in_process.h"
+#include "game/state.h"
+#include "levels/loader.h"
+#include "levels/readers.h"
+#include "levels/tile_file.h"
+#include "levels/level_table.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Carga {
 Carga cargatexto(const std::string& niveles)
 {
     testing::internal::CaptureStdout();
-    int32_t n = cargadormemoria(nullptr, 0, reinterpret_cast<const uint8_t*>(niveles.data()),
+    int32_t n = load_from_memory(nullptr, 0, reinterpret_cast<const uint8_t*>(niveles.data()),
                                 niveles.size());
     return {n, testing::internal::GetCapturedStdout()};
 }
@@ -164,7 +164,7 @@ TEST(Cargador, MensajesByteAByte)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const std::string esperado = ESPERA + c.mensajes;
-        vaciapantallas();
+        empty_preset_screens();
         Carga m = cargatexto(c.fichero);
         EXPECT_EQ(m.salida, esperado);
         EXPECT_EQ(m.errores, c.errores);
@@ -183,11 +183,11 @@ TEST(Cargador, RetornoDeCarroYLineaFeedLeenIgual)
             sincr += c;
         }
     }
-    vaciapantallas();
+    empty_preset_screens();
     Carga a = cargatexto(lf);
     std::string nombrea = scrname[0];
     std::string filaa = fila(19, 3);
-    vaciapantallas();
+    empty_preset_screens();
     Carga b = cargatexto(sincr);
     EXPECT_EQ(a.salida, b.salida);
     EXPECT_EQ(a.errores, 2);
@@ -289,7 +289,7 @@ TEST(Cargador, NumerosYRangos)
 
 TEST(Cargador, Nombres)
 {
-    vaciapantallas();
+    empty_preset_screens();
     Carga c = cargatexto("nombre Before\n"
                          "nivel 4\nnombre First\nnivel 6\nnombre 12345678901234567890\n"
                          "nivel 7\nnombre 123456789012345678901\nNIVEL 8\nnombre\n");
@@ -302,7 +302,7 @@ TEST(Cargador, Nombres)
 
 TEST(Cargador, HerenciaYNiveles)
 {
-    vaciapantallas();
+    empty_preset_screens();
     Carga c = cargatexto("lineas 20\nvelocidad 50\naceleracion 7\nfondo 5\ntetris\n"
                          "elevador 9\ndefectos 11\naltura 2\npantalla\n1111111111\n2222222222\n"
                          "nivel 3\n"
@@ -370,7 +370,7 @@ TEST(Cargador, HerenciaYNiveles)
 
 TEST(Cargador, Pantallas)
 {
-    vaciapantallas();
+    empty_preset_screens();
     Carga c = cargatexto("altura 3\npantalla\n0123456789\n..........\n12\n");
     EXPECT_EQ(c.salida, ESPERA + "Error linea 5: 3ª linea de pantalla, inacabada -nivel 1-.\n");
     EXPECT_EQ(fila(17), "0123456789");
@@ -379,7 +379,7 @@ TEST(Cargador, Pantallas)
 
     // Leading blanks are no cells; blank lines are passed over; a "#" line is
     // a row; characters after the tenth are ignored.
-    vaciapantallas();
+    empty_preset_screens();
     c = cargatexto("altura 4\npantalla\n    123456\n\n#234567890\n 9.9.9.9.9.xyz\n\n"
                    "5555555555\nlineas 0\n");
     EXPECT_EQ(c.salida, ESPERA + "Error linea 3: 1ª linea de pantalla, inacabada -nivel 1-.\n"
@@ -391,7 +391,7 @@ TEST(Cargador, Pantallas)
     EXPECT_EQ(scr[1].altura, 4);
 
     // A row longer than 88 characters: the rest of the line is the next row.
-    vaciapantallas();
+    empty_preset_screens();
     c = cargatexto("altura 2\npantalla\n" + std::string(89, '1') + "2222222222\n");
     EXPECT_EQ(c.errores, 0);
     EXPECT_EQ(fila(18), "1111111111");
@@ -429,7 +429,7 @@ TEST(Cargador, LosFicherosDelJuegoCarganSinErrores)
 {
     std::filesystem::path antes = std::filesystem::current_path();
     std::filesystem::current_path(std::string(ZALDOR_FUENTE) + "/data");
-    vaciapantallas();
+    empty_preset_screens();
     testing::internal::CaptureStdout();
     int32_t n = cargador();
     std::string salida = testing::internal::GetCapturedStdout();
@@ -445,8 +445,8 @@ TEST(Cargador, LosFicherosDelJuegoCarganSinErrores)
 std::string registros()
 {
     std::string s;
-    for (int i = 0; i < NFONDOS + NLADRILLOS; i++) {
-        for (int k = 0; k < TAMIMAGEN; k++) {
+    for (int i = 0; i < BACKGROUND_COUNT + BRICK_COUNT; i++) {
+        for (int k = 0; k < TILE_BYTES; k++) {
             uint8_t b = static_cast<uint8_t>((i * 37 + k * 11) & 0xFF);
             if (b == 0x0D || b == 0x1A) {
                 b = 0x20;
@@ -459,12 +459,12 @@ std::string registros()
 
 const uint8_t* registro(int i)
 {
-    return i < NFONDOS ? bitnada[i] : bitbrick[i - NFONDOS];
+    return i < BACKGROUND_COUNT ? bitnada[i] : bitbrick[i - BACKGROUND_COUNT];
 }
 
 std::string comotexto(int i)
 {
-    return std::string(reinterpret_cast<const char*>(registro(i)), TAMIMAGEN);
+    return std::string(reinterpret_cast<const char*>(registro(i)), TILE_BYTES);
 }
 
 void ensucialosetas()
@@ -478,14 +478,14 @@ TEST(Losetas, ComoTexto)
     Carpeta dir;
     const std::string niveles = "nivel 1\n";
     const std::string limpio = registros();
-    const std::string ceros(TAMIMAGEN, '\0');
+    const std::string ceros(TILE_BYTES, '\0');
 
     // Plain bytes; bytes after the 32nd record are ignored.
     std::string fichero = limpio + "sobra";
     ensucialosetas();
     EXPECT_EQ(cargaficheros(dir, &fichero, &niveles).errores, 0);
     for (int i = 0; i < 32; i++) {
-        EXPECT_EQ(comotexto(i), limpio.substr(static_cast<size_t>(i * TAMIMAGEN), TAMIMAGEN)) << i;
+        EXPECT_EQ(comotexto(i), limpio.substr(static_cast<size_t>(i * TILE_BYTES), TILE_BYTES)) << i;
     }
 
     // 0x0A written as 0x0D 0x0A: the same images, the records stay in step.
@@ -497,26 +497,26 @@ TEST(Losetas, ComoTexto)
     ensucialosetas();
     cargaficheros(dir, &fichero, &niveles);
     for (int i = 0; i < 32; i++) {
-        EXPECT_EQ(comotexto(i), limpio.substr(static_cast<size_t>(i * TAMIMAGEN), TAMIMAGEN)) << i;
+        EXPECT_EQ(comotexto(i), limpio.substr(static_cast<size_t>(i * TILE_BYTES), TILE_BYTES)) << i;
     }
 
     // An image byte 0x0D in record 3 is dropped: the rest of that record and
     // every later one shift by one byte, and the last one runs out of data.
     fichero = limpio;
-    fichero[3 * TAMIMAGEN + 50] = '\r';
+    fichero[3 * TILE_BYTES + 50] = '\r';
     ensucialosetas();
     cargaficheros(dir, &fichero, &niveles);
-    EXPECT_EQ(comotexto(2), limpio.substr(2 * TAMIMAGEN, TAMIMAGEN));
-    EXPECT_EQ(comotexto(3), limpio.substr(3 * TAMIMAGEN, 50) + limpio.substr(3 * TAMIMAGEN + 51, 52));
-    EXPECT_EQ(comotexto(31), limpio.substr(31 * TAMIMAGEN + 1) + std::string(1, '\0'));
+    EXPECT_EQ(comotexto(2), limpio.substr(2 * TILE_BYTES, TILE_BYTES));
+    EXPECT_EQ(comotexto(3), limpio.substr(3 * TILE_BYTES, 50) + limpio.substr(3 * TILE_BYTES + 51, 52));
+    EXPECT_EQ(comotexto(31), limpio.substr(31 * TILE_BYTES + 1) + std::string(1, '\0'));
 
     // 0x1A in record 25: 0 to 24 whole, 25 up to it, 26 to 31 all zero.
     fichero = limpio;
-    fichero[25 * TAMIMAGEN + 40] = '\x1A';
+    fichero[25 * TILE_BYTES + 40] = '\x1A';
     ensucialosetas();
     cargaficheros(dir, &fichero, &niveles);
-    EXPECT_EQ(comotexto(24), limpio.substr(24 * TAMIMAGEN, TAMIMAGEN));
-    EXPECT_EQ(comotexto(25), limpio.substr(25 * TAMIMAGEN, 40) + std::string(TAMIMAGEN - 40, '\0'));
+    EXPECT_EQ(comotexto(24), limpio.substr(24 * TILE_BYTES, TILE_BYTES));
+    EXPECT_EQ(comotexto(25), limpio.substr(25 * TILE_BYTES, 40) + std::string(TILE_BYTES - 40, '\0'));
     for (int i = 26; i < 32; i++) {
         EXPECT_EQ(comotexto(i), ceros) << i;
     }
@@ -526,7 +526,7 @@ TEST(Losetas, ComoTexto)
     fichero = "\x0B\r\x0B\x05";
     ensucialosetas();
     EXPECT_EQ(cargaficheros(dir, &fichero, &niveles).errores, 0);
-    EXPECT_EQ(comotexto(0), std::string("\x0B\x0B\x05") + std::string(TAMIMAGEN - 3, '\0'));
+    EXPECT_EQ(comotexto(0), std::string("\x0B\x0B\x05") + std::string(TILE_BYTES - 3, '\0'));
     for (int i = 1; i < 32; i++) {
         EXPECT_EQ(comotexto(i), ceros) << i;
     }
@@ -555,7 +555,7 @@ TEST(Losetas, MemoriaYFicheroCoinciden)
         porfichero.push_back(comotexto(i));
     }
     testing::internal::CaptureStdout();
-    cargadormemoria(reinterpret_cast<const uint8_t*>(datos.data()), datos.size(), nullptr, 0);
+    load_from_memory(reinterpret_cast<const uint8_t*>(datos.data()), datos.size(), nullptr, 0);
     testing::internal::GetCapturedStdout();
     for (int i = 0; i < 32; i++) {
         EXPECT_EQ(comotexto(i), porfichero[static_cast<size_t>(i)]) << i;
@@ -580,12 +580,12 @@ TEST(HerramientaLosetas, IdaYVuelta)
         GTEST_SKIP() << "the tile tool is not built";
     }
     Carpeta dir;
-    const std::string fuente = std::string(ZALDOR_FUENTE) + "/data/losetas.txt";
+    const std::string fuente = std::string(ZALDOR_FUENTE) + "/data/tiles.txt";
     const std::string dat = std::string(ZALDOR_FUENTE) + "/data/evgraph.dat";
     ASSERT_EQ(corretool("compila '" + fuente + "' '" + (dir / "a.dat") + "'", dir), 0);
     const std::string a = leefichero(dir / "a.dat");
-    EXPECT_EQ(a.size(), 32u * TAMIMAGEN);
-    EXPECT_EQ(a, leefichero(dat)) << "data/evgraph.dat is not built from data/losetas.txt";
+    EXPECT_EQ(a.size(), 32u * TILE_BYTES);
+    EXPECT_EQ(a, leefichero(dat)) << "data/evgraph.dat is not built from data/tiles.txt";
     ASSERT_EQ(corretool("descompila '" + (dir / "a.dat") + "' '" + (dir / "b.txt") + "'", dir), 0);
     ASSERT_EQ(corretool("compila '" + (dir / "b.txt") + "' '" + (dir / "b.dat") + "'", dir), 0);
     EXPECT_EQ(leefichero(dir / "b.dat"), a);
@@ -625,9 +625,9 @@ TEST(HerramientaLosetas, IdaYVuelta)
 TEST(HerramientaLosetas, ArteDelJuego)
 {
     const std::string dat = leefichero(std::string(ZALDOR_FUENTE) + "/data/evgraph.dat");
-    ASSERT_EQ(dat.size(), 32u * TAMIMAGEN);
+    ASSERT_EQ(dat.size(), 32u * TILE_BYTES);
     auto color = [&](int t, int x, int y) {
-        const uint8_t* r = reinterpret_cast<const uint8_t*>(dat.data()) + t * TAMIMAGEN + 4 + y * 8;
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(dat.data()) + t * TILE_BYTES + 4 + y * 8;
         int c = 0;
         for (int p = 0; p < 4; p++) {
             if (r[(3 - p) * 2 + x / 8] & (0x80 >> (x % 8))) {
@@ -637,7 +637,7 @@ TEST(HerramientaLosetas, ArteDelJuego)
         return c;
     };
     for (int t = 0; t < 32; t++) {
-        const uint8_t* r = reinterpret_cast<const uint8_t*>(dat.data()) + t * TAMIMAGEN;
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(dat.data()) + t * TILE_BYTES;
         EXPECT_EQ(r[0] + 256 * r[1], 11) << t;
         EXPECT_EQ(r[2] + 256 * r[3], 11) << t;
         int cuenta[16] = {};
@@ -646,13 +646,13 @@ TEST(HerramientaLosetas, ArteDelJuego)
                 cuenta[color(t, x, y)]++;
             }
         }
-        if (t < NFONDOS) {
+        if (t < BACKGROUND_COUNT) {
             EXPECT_GE(cuenta[0], 72) << "background " << t << " is too busy";
             for (int c = 9; c < 16; c++) {
                 EXPECT_LE(cuenta[c], 2) << "background " << t << " has bright colour " << c;
             }
-        } else if (t - NFONDOS < 8) {
-            int k = t - NFONDOS;
+        } else if (t - BACKGROUND_COUNT < 8) {
+            int k = t - BACKGROUND_COUNT;
             int familia = k == 6 ? cuenta[6] + cuenta[14] : cuenta[k] + cuenta[k + 8];
             EXPECT_GE(familia, 72) << "brick " << k << " does not read as its colour";
         }

@@ -10,7 +10,7 @@
 #include "platform/random.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
-#include "tests/ejecucion.h"
+#include "tests/support/run_in_process.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ TEST(Azar, FirstValuesOfASeed)
         {65535, {3238, 11170, 25403, 26479, 27206, 17979}},
     };
     for (const Caso& c : casos) {
-        siembra(c.semilla);
+        seed_random(c.semilla);
         for (int16_t v : c.valores) {
-            EXPECT_EQ(azar(), v) << "seed " << c.semilla;
+            EXPECT_EQ(random_value(), v) << "seed " << c.semilla;
         }
     }
 }
@@ -60,9 +60,9 @@ TEST(Azar, SeedOfTheRunComesFromOptionThenScript)
     Carpeta dir;
     escribefichero(dir / "s.keys", "seed 4242\n0 a\n");
     auto juego = [] {
-        siembra(1);
-        siembrainicial();
-        visto = std::to_string(azar());
+        seed_random(1);
+        seed_random_for_run();
+        visto = std::to_string(random_value());
         return 0;
     };
     EXPECT_EQ(corre({"--headless", "--seed", "4242"}, juego).estado, 0);
@@ -77,14 +77,14 @@ TEST(Texto, CarriageReturnsDroppedAndDataCutAt1A)
 {
     Carpeta dir;
     escribefichero(dir / "a.txt", std::string("uno\r\ndos\rtres\n\r\ncuatro\x1A" "cinco\n"));
-    ASSERT_TRUE(abretexto((dir / "a.txt").c_str()));
+    ASSERT_TRUE(open_text_file((dir / "a.txt").c_str()));
     std::string leido;
     char buf[90];
-    while (int n = leepieza(buf, sizeof buf)) {
+    while (int n = read_line_piece(buf, sizeof buf)) {
         leido += std::string(buf, n) + "|";
     }
     EXPECT_EQ(leido, "uno\n|dostres\n|\n|cuatro|");
-    cierratexto();
+    close_text_file();
 }
 
 TEST(Texto, PiecesOfAtMost89Characters)
@@ -92,35 +92,35 @@ TEST(Texto, PiecesOfAtMost89Characters)
     Carpeta dir;
     std::string datos = std::string(88, 'a') + "\n" + std::string(89, 'b') + "\r\n" + std::string(90, 'c') + "\n";
     escribefichero(dir / "l.txt", datos);
-    ASSERT_TRUE(abretexto((dir / "l.txt").c_str()));
+    ASSERT_TRUE(open_text_file((dir / "l.txt").c_str()));
     std::vector<std::string> piezas;
     char buf[90];
-    while (int n = leepieza(buf, sizeof buf)) {
+    while (int n = read_line_piece(buf, sizeof buf)) {
         EXPECT_EQ(buf[n], '\0');
         piezas.push_back(std::string(buf, n));
     }
     std::vector<std::string> esperadas = {std::string(88, 'a') + "\n", std::string(89, 'b'), "\n",
                                           std::string(89, 'c'), "c\n"};
     EXPECT_EQ(piezas, esperadas);
-    cierratexto();
+    close_text_file();
 }
 
 TEST(Texto, BlocksAndFilesThatCannotBeRead)
 {
     Carpeta dir;
     escribefichero(dir / "b.dat", std::string("\x01\x0D\x02\x03", 4));
-    ASSERT_TRUE(abretexto((dir / "b.dat").c_str()));
+    ASSERT_TRUE(open_text_file((dir / "b.dat").c_str()));
     uint8_t buf[8] = {};
-    EXPECT_EQ(leebloque(buf, 2), 2);
+    EXPECT_EQ(read_block(buf, 2), 2);
     EXPECT_EQ(buf[0], 1);
     EXPECT_EQ(buf[1], 2);
-    EXPECT_EQ(leebloque(buf, 8), 1);
+    EXPECT_EQ(read_block(buf, 8), 1);
     EXPECT_EQ(buf[0], 3);
-    EXPECT_EQ(leebloque(buf, 8), 0);
+    EXPECT_EQ(read_block(buf, 8), 0);
 
-    EXPECT_FALSE(abretexto(dir.ruta().c_str()));
-    EXPECT_FALSE(abretexto((dir / "missing.dat").c_str()));
-    EXPECT_EQ(leepieza(reinterpret_cast<char*>(buf), 8), 0);
+    EXPECT_FALSE(open_text_file(dir.ruta().c_str()));
+    EXPECT_FALSE(open_text_file((dir / "missing.dat").c_str()));
+    EXPECT_EQ(read_line_piece(reinterpret_cast<char*>(buf), 8), 0);
 }
 
 TEST(Tiempo, WaitsStampsAndBlockingReads)
@@ -128,25 +128,25 @@ TEST(Tiempo, WaitsStampsAndBlockingReads)
     Carpeta dir;
     escribefichero(dir / "k", "50 x y\n100 a\n100 b\n250 up\n");
     auto juego = [] {
-        auto mira = [] { anota(std::to_string(tiempojuego()) + (hayteclas() ? "+" : "-")); };
+        auto mira = [] { anota(std::to_string(game_time()) + (key_waiting() ? "+" : "-")); };
         mira();
-        espera(49);
+        wait_ms(49);
         mira();
-        espera(1);
+        wait_ms(1);
         mira();
-        descartateclas();   // x and y, visible now; a is not yet
+        discard_keys();   // x and y, visible now; a is not yet
         mira();
-        espera(49);
+        wait_ms(49);
         mira();
-        espera(1);
+        wait_ms(1);
         mira();
-        anota(std::string(1, static_cast<char>(leetecla())));
-        anota(std::string(1, static_cast<char>(leetecla())));
+        anota(std::string(1, static_cast<char>(read_key())));
+        anota(std::string(1, static_cast<char>(read_key())));
         mira();
-        uint8_t cero = leetecla();   // blocks until 250
-        uint8_t scan = leetecla();
-        anota(std::to_string(cero) + "," + std::to_string(scan) + "@" + std::to_string(tiempojuego()));
-        leetecla();   // nothing left: the run stops here
+        uint8_t cero = read_key();   // blocks until 250
+        uint8_t scan = read_key();
+        anota(std::to_string(cero) + "," + std::to_string(scan) + "@" + std::to_string(game_time()));
+        read_key();   // nothing left: the run stops here
         corrio = true;
         return 5;
     };
@@ -156,22 +156,22 @@ TEST(Tiempo, WaitsStampsAndBlockingReads)
     EXPECT_EQ(r.estado, 0);
     EXPECT_FALSE(corrio);
     EXPECT_EQ(visto, "0- 49- 50+ 50- 99- 100+ a b 100- 0,72@250 ");
-    EXPECT_EQ(tiempojuego(), 250);
+    EXPECT_EQ(game_time(), 250);
 }
 
 TEST(Tiempo, StopRules)
 {
     auto esperas = [] {
         for (;;) {
-            espera(300);
-            traza("tic", "");
+            wait_ms(300);
+            trace_event("tic", "");
         }
         return 0;
     };
     auto lecturas = [] {
         for (;;) {
-            leetecla();
-            traza("key", "");
+            read_key();
+            trace_event("key", "");
         }
         return 0;
     };
@@ -209,7 +209,7 @@ TEST(Tiempo, StopRules)
         EXPECT_EQ(r.estado, 0) << nombre;
         EXPECT_EQ(t.substr(0, std::string(c.primeros).size()), c.primeros) << nombre;
         EXPECT_EQ(lineasde(leefichero(dir / "t.jsonl")).size(), c.eventos) << nombre;
-        EXPECT_EQ(tiempojuego(), c.final) << nombre;
+        EXPECT_EQ(game_time(), c.final) << nombre;
     }
 }
 
@@ -233,15 +233,15 @@ TEST(Grabacion, RecordingReplaysTheSameRun)
     std::string guion = leefichero(dir / "k");
     escribefichero(dir / "k", guion.substr(0, guion.size() - 3) + "\n9500 0x00\n");
     auto juego = [] {
-        siembrainicial();
+        seed_random_for_run();
         for (;;) {
-            if (hayteclas()) {
-                uint8_t b = leetecla();
+            if (key_waiting()) {
+                uint8_t b = read_key();
                 char campos[64];
-                std::snprintf(campos, sizeof campos, ",\"b\":%u,\"r\":%d", b, azar());
-                traza("key", campos);
+                std::snprintf(campos, sizeof campos, ",\"b\":%u,\"r\":%d", b, random_value());
+                trace_event("key", campos);
             } else {
-                espera(static_cast<uint16_t>(1 + azar() % 97));
+                wait_ms(static_cast<uint16_t>(1 + random_value() % 97));
             }
         }
         return 0;
@@ -302,8 +302,8 @@ TEST(LineaDeOrdenes, BadOptionsStopBeforeAnything)
 
     // Both spellings of a value work.
     corre({"--headless", "--seed=4242"}, [] {
-        siembrainicial();
-        visto = std::to_string(azar());
+        seed_random_for_run();
+        visto = std::to_string(random_value());
         return 0;
     });
     EXPECT_EQ(visto, "26623");

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "game/piezas.h"
-#include "game/zaldor.h"
-#include "tests/ejecucion.h"
+#include "game/pieces.h"
+#include "game/program.h"
+#include "tests/support/run_in_process.h"
 
 namespace fs = std::filesystem;
 
@@ -467,7 +467,7 @@ std::string compruebatraza(const std::string& traza, Cobertura& c)
             const long long m = e.num("piece");
             const long long r = e.num("orient");
             const bool cuatro = nivel == 2 || nivel == 4;
-            if (m < 0 || m >= NPIEZAS || (cuatro ? m > 6 : m < 7) || r < 0 || r >= npos[m]) {
+            if (m < 0 || m >= PIECE_COUNT || (cuatro ? m > 6 : m < 7) || r < 0 || r >= npos[m]) {
                 return falla("a piece or orientation of the wrong set");
             }
             c.piezas++;
@@ -613,14 +613,14 @@ protected:
 
 TEST_F(Soak, PartidasAlAzarGuardanSuEstado)
 {
-    ASSERT_EQ(corre({"--check"}, zaldorprincipal).estado, 0) << "the soak's level file has errors";
+    ASSERT_EQ(corre({"--check"}, program_main).estado, 0) << "the soak's level file has errors";
     Cobertura c;
     for (uint32_t semilla : semillas(GUIONES)) {
         const Guion g = haceguion(semilla);
         escribefichero(*this / "k", g.texto);
         Resultado r = corre({"--headless", "--keys", *this / "k", "--until", std::to_string(g.duracion), "--trace",
                              *this / "t"},
-                            zaldorprincipal);
+                            program_main);
         ASSERT_EQ(r.estado, 0) << "seed " << semilla << "\n" << r.errores;
         ASSERT_EQ(r.errores, "") << "seed " << semilla;
         const std::string fallo = compruebatraza(leefichero(*this / "t"), c);
@@ -672,11 +672,11 @@ TEST_F(Soak, LasGrabacionesRepitenLaPartida)
         };
         std::vector<std::string> uno = salidas("1");
         uno.insert(uno.end(), {"--keys", *this / "k"});
-        Resultado r1 = corre(uno, zaldorprincipal);
+        Resultado r1 = corre(uno, program_main);
         ASSERT_EQ(r1.estado, 0) << "seed " << semilla << "\n" << r1.errores;
         std::vector<std::string> dos = salidas("2");
         dos.insert(dos.end(), {"--keys", *this / "r1"});
-        Resultado r2 = corre(dos, zaldorprincipal);
+        Resultado r2 = corre(dos, program_main);
         ASSERT_EQ(r2.estado, 0) << "seed " << semilla << "\n" << r2.errores;
 
         const std::string traza = leefichero(*this / "t1");

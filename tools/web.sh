@@ -3,7 +3,7 @@
 # "tools/web.sh serve [PORT]" then serves it on http://127.0.0.1:PORT/ (8000).
 set -e
 cd "$(dirname "$0")/.."
-. tools/prepara.sh
+. tools/packages.sh
 prepara_paquetes cmake make emscripten python3
 # The linker's JavaScript optimiser needs Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs

@@ -1,0 +1,78 @@
+// The game over screen and the run's records.
+#include "frontend/game_over.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "display/graphics_setup.h"
+#include "game/state.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+
+namespace {
+
+void pintanumero(int16_t x, int16_t y, uint32_t valor)
+{
+    char texto[12];
+    std::snprintf(texto, sizeof texto, "%" PRIu32, valor);
+    outtextxy(x, y, texto);
+}
+
+// A label in white above its number in light grey, in the box's size.
+void pintadato(int16_t xrotulo, int16_t y, const char* rotulo, uint32_t valor)
+{
+    setcolor(15);
+    outtextxy(xrotulo, y, rotulo);
+    setcolor(7);
+    pintanumero(200, static_cast<int16_t>(y + 37), valor);
+}
+
+}  // namespace
+
+uint8_t gameover()
+{
+    for (int16_t f = 500; f > 100 && sonido == 1; f--) {
+        speaker_tone(static_cast<uint16_t>(f));
+        wait_ms(1);
+        speaker_tone(static_cast<uint16_t>(f / 2));
+        wait_ms(1);
+        speaker_tone(static_cast<uint16_t>(f / 3));
+        wait_ms(1);
+        speaker_tone(static_cast<uint16_t>(f / 4));
+        wait_ms(1);
+    }
+    speaker_off();
+    discard_keys();
+    if (sonido == 255) {
+        wait_ms(2000);
+    }
+
+    cls();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 7);
+    setcolor(2);
+    outtextxy(190, 0, " GAME");
+    outtextxy(110, 55, "   OVER");
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 5);
+    pintadato(200, 140, "SCORE ", score);
+    pintadato(200, 220, "LINES ", lines);
+
+    discard_keys();
+    read_key();
+
+    setcolor(0);
+    for (int16_t y = 120; y <= 349; y++) {
+        line(200, y, 600, y);
+    }
+    if (score > maxscore) {
+        maxscore = score;
+    }
+    if (lines > maxlines) {
+        maxlines = lines;
+    }
+    pintadato(110, 140, "HIGH SCORE    ", maxscore);
+    pintadato(110, 220, "MAXIMUN LINES ", maxlines);
+
+    return read_key();
+}

@@ -1,0 +1,19 @@
+// The data files read from any open text source: the files, or bytes held in
+// memory (open_text_bytes of platform/textfile.h), for the checks and the fuzzers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The tiles from the open text: 32 records of 102 bytes; what the data does
+// not reach is left as it was (zero after clear_tiles).
+void clear_tiles();
+void read_open_tile_file();
+
+// The statements of the open level file into the level table: the progress
+// line, the messages, lastlevel. Every record must hold the defaults
+// (set_default_settings) when it starts. Returns the error count.
+int32_t read_open_level_file();
+
+// The whole loader over two buffers, as if both files were there.
+int32_t load_from_memory(const uint8_t* losetas, size_t nlosetas,
+                        const uint8_t* niveles, size_t nniveles);

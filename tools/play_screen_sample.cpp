@@ -1,0 +1,92 @@
+// Draws a play screen in the middle of a level, from a made-up game state, into a PNG file.
+//
+// Usage: muestrapantalla SALIDA.png   (run where evgraph.dat is)
+#include <cstdio>
+
+#include "display/cells.h"
+#include "display/graphics_setup.h"
+#include "display/play_screen.h"
+#include "game/state.h"
+#include "game/well.h"
+#include "levels/tile_file.h"
+#include "levels/level_table.h"
+#include "platform/graphics.h"
+#include "platform/png.h"
+
+namespace {
+
+// A well part way through a level: a ragged stack with a lasting brick and
+// an anchored one, written as text, '.' for empty.
+constexpr const char* pila[20] = {
+    "..........", "..........", "..........", "..........", "..........",
+    "..........", "..........", "..........", "..........", "..........",
+    "..........", "......3...", "....5.33..", "...55.3...", "2.1156.44.",
+    "22111.6.4.", "0.7776664.", "8.2277.94.", "9999.99999", "33.8433944",
+};
+
+void ponpreset(int registro, int altura, const char* const* filas)
+{
+    scr[registro].altura = static_cast<uint8_t>(altura);
+    for (int f = 0; f < altura; f++) {
+        for (int c = 0; c < 10; c++) {
+            const char ch = filas[f][c];
+            scr[registro].pantalla[20 - altura + f][c] = ch == '.' ? 99 : static_cast<uint8_t>(ch - '0');
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: muestrapantalla SALIDA.png\n");
+        return 64;
+    }
+    reset_game_state();
+    e = 12;
+    if (!read_tile_file() || opengraph() != 0) {
+        return 1;
+    }
+
+    // Stage 2: levels 4 to 6, level 5 being played.
+    constexpr const char* preset4[3] = {"8........8", "99.9999.99", "1234567.01"};
+    constexpr const char* preset6[6] = {"....9.....", "...999....", "..99.99...",
+                                        ".99...99..", "99.....99.", "9.......99"};
+    ponpreset(4, 3, preset4);
+    ponpreset(6, 6, preset6);
+    level = 4;
+    cleardevice();
+    pantalla1();
+    pintanextlevels();
+
+    level = 5;
+    round_counter = 2;
+    scr[5].fondo = 7;
+    score = 123450;
+    lines = 37;
+    linestogo = 8;
+    bonus = 3;
+    speed = 240;
+    lift = 1;
+    faulties = 255;
+    for (int f = 0; f < 20; f++) {
+        for (int c = 0; c < 10; c++) {
+            const char ch = pila[f][c];
+            matriz[f][c] = ch == '.' ? EMPTY : static_cast<int8_t>(ch - '0');
+        }
+    }
+    pintanumeros();
+    pintazaldor();
+    pintaheight();
+    // The falling T-shape near the top, the long L waiting, and the warning.
+    pintapieza(4, 1, 16 + 4, 3 + 3);
+    pintapieza(10, 0, 7, 4);
+    pintafaulties(15);
+
+    if (!escribepng(argv[1], pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
