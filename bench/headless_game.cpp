@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "game/program.h"
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 namespace fs = std::filesystem;
 

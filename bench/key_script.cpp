@@ -13,9 +13,9 @@
 
 #include <sys/resource.h>
 
-#include "platform/guion.h"
+#include "platform/harness/key_script.h"
 #include "platform/keyboard.h"
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/run.h"
-#include "platform/ventana.h"
+#include "platform/harness/run.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

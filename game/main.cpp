@@ -1,6 +1,6 @@
 // The program's entry: the platform runs the game on the chosen backend.
 #include "game/program.h"
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 int main(int argc, char** argv)
 {

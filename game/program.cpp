@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 // The record after the last level read becomes the endless closing level:
 // no preset, elevator and defects on, no lines to clear.

@@ -2,8 +2,8 @@
 #include "platform/clock.h"
 
 #include "platform/nucleo.h"
-#include "platform/run.h"
-#include "platform/ventana.h"
+#include "platform/harness/run.h"
+#include "platform/sdl/window.h"
 
 namespace nucleo {
 

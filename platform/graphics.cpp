@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fuentes.h"
-#include "platform/sesion.h"
+#include "platform/fonts.h"
+#include "platform/shown_page.h"
 
 namespace {
 

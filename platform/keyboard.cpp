@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/nucleo.h"
-#include "platform/piloto.h"
-#include "platform/run.h"
-#include "platform/ventana.h"
+#include "platform/harness/pilot.h"
+#include "platform/harness/run.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/guion.h"
+#include "platform/harness/key_script.h"
 
 namespace nucleo {
 

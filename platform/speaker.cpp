@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/nucleo.h"
-#include "platform/onda.h"
-#include "platform/ventana.h"
+#include "platform/square_wave.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/webteclas.h"
+#include "platform/web/browser_keys.h"
 
 namespace {
 

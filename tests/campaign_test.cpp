@@ -17,10 +17,10 @@
 #include "levels/tile_file.h"
 #include "levels/level_table.h"
 #include "platform/clock.h"
-#include "platform/fuentes.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
-#include "platform/piloto.h"
-#include "platform/png.h"
+#include "platform/harness/pilot.h"
+#include "platform/harness/png.h"
 #include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/onda.h"
+#include "platform/square_wave.h"
 
 namespace {
 

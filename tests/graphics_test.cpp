@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/graphics_setup.h"
-#include "platform/fuentes.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 
 extern const char* const fuentesjhf[3];

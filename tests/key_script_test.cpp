@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/guion.h"
+#include "platform/harness/key_script.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "platform/png.h"
+#include "platform/harness/png.h"
 #include "platform/speaker.h"
 #include "tests/support/run_in_process.h"
 

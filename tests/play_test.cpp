@@ -18,7 +18,7 @@
 #include "game/pieces.h"
 #include "levels/level_table.h"
 #include "platform/graphics.h"
-#include "platform/run.h"
+#include "platform/harness/run.h"
 #include "display/graphics_setup.h"
 #include "game/program.h"
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/onda.h"
-#include "platform/png.h"
-#include "platform/run.h"
-#include "platform/ventana.h"
-#include "platform/ventana_marco.h"
-#include "platform/ventana_sonido.h"
-#include "platform/ventana_teclas.h"
+#include "platform/square_wave.h"
+#include "platform/harness/png.h"
+#include "platform/harness/run.h"
+#include "platform/sdl/window.h"
+#include "platform/sdl/window_frame.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
 #include "tests/support/run_in_process.h"
 #include "tests/support/xvfb.h"
 

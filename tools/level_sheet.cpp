@@ -24,7 +24,7 @@
 #include "levels/loader.h"
 #include "levels/level_table.h"
 #include "platform/graphics.h"
-#include "platform/png.h"
+#include "platform/harness/png.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "levels/tile_file.h"
 #include "levels/level_table.h"
 #include "platform/graphics.h"
-#include "platform/png.h"
+#include "platform/harness/png.h"
 
 namespace {
 

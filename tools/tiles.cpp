@@ -18,7 +18,7 @@
 #include "levels/readers.h"
 #include "platform/textfile.h"
 #include "levels/tile_file.h"
-#include "platform/png.h"
+#include "platform/harness/png.h"
 
 namespace {
 

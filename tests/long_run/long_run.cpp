@@ -35,8 +35,8 @@
 #include "game/program.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "platform/piloto.h"
-#include "platform/run.h"
+#include "platform/harness/pilot.h"
+#include "platform/harness/run.h"
 #include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;

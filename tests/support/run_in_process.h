@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 // A directory of its own for each test, removed afterwards.
 class Carpeta {

@@ -1,5 +1,5 @@
 // PNG files of colour numbers: RGB through the 16-colour palette, in stored (uncompressed) deflate blocks.
-#include "platform/png.h"
+#include "platform/harness/png.h"
 
 #include <cstddef>
 #include <cstdio>

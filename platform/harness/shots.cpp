@@ -8,7 +8,7 @@
 
 #include "platform/graphics.h"
 #include "platform/nucleo.h"
-#include "platform/png.h"
+#include "platform/harness/png.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "platform/graphics.h"
-#include "platform/pulsaciones.h"
+#include "platform/key_buffer.h"
 #include "platform/nucleo.h"
-#include "platform/png.h"
-#include "platform/ventana.h"
-#include "platform/webteclas.h"
+#include "platform/harness/png.h"
+#include "platform/sdl/window.h"
+#include "platform/web/browser_keys.h"
 
 // What the page's script (pagina.js) does for the backend.
 EM_JS(void, webabrepagina, (), { Module['abre'](); });

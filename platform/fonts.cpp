@@ -1,5 +1,5 @@
 // Reading the Hershey glyph files and turning text into scaled pixel strokes.
-#include "platform/fuentes.h"
+#include "platform/fonts.h"
 
 extern const char* const fuentesjhf[3];
 

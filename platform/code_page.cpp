@@ -1,5 +1,5 @@
 // Typed characters as the bytes of the console's code page.
-#include "platform/pagina437.h"
+#include "platform/code_page.h"
 
 namespace pagina437 {
 

@@ -1,6 +1,6 @@
 // A cheap look at whether the window system has sent anything: pumping SDL's
 // events costs several system calls, a poll of the X connection one.
-#include "platform/ventana_aviso.h"
+#include "platform/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 // The display behind the pages: nothing headless, the window otherwise.
-#include "platform/sesion.h"
+#include "platform/shown_page.h"
 
 #include "platform/nucleo.h"
-#include "platform/ventana.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

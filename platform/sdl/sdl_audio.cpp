@@ -1,12 +1,12 @@
 // The speaker through the audio device: tone changes queued on game time and
 // played from the shared square-wave generator.
-#include "platform/ventana_sonido.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 
-#include "platform/callado.h"
-#include "platform/onda.h"
-#include "platform/ventana_reloj.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/square_wave.h"
+#include "platform/held_clock.h"
 
 namespace ventana {
 

@@ -1,6 +1,6 @@
 // The browser's key events as the bytes a PC keyboard gave the game.
-#include "platform/webteclas.h"
-#include "platform/pagina437.h"
+#include "platform/web/browser_keys.h"
+#include "platform/code_page.h"
 
 #include <cstring>
 

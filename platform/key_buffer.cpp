@@ -1,7 +1,7 @@
 // The presses either backend has taken, and how the run collects them or has them dropped.
-#include "platform/pulsaciones.h"
+#include "platform/key_buffer.h"
 
-#include "platform/ventana.h"
+#include "platform/sdl/window.h"
 
 namespace ventana {
 

@@ -1,6 +1,6 @@
 // SDL's key events as the bytes a PC keyboard gave the game.
-#include "platform/ventana_teclas.h"
-#include "platform/pagina437.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/code_page.h"
 
 namespace ventana {
 

@@ -1,5 +1,5 @@
 // The window's clock: an anchor that moves by every stretch the game was held.
-#include "platform/ventana_reloj.h"
+#include "platform/held_clock.h"
 
 #include <atomic>
 #include <time.h>

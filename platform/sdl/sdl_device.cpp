@@ -1,8 +1,8 @@
 // The window backend: the shown page in an SDL window, its keyboard, the
 // speaker through the audio device, and waits to absolute deadlines.
-#include "platform/ventana.h"
-#include "platform/pulsaciones.h"
-#include "platform/callado.h"
+#include "platform/sdl/window.h"
+#include "platform/key_buffer.h"
+#include "platform/sdl/quiet_stderr.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -10,13 +10,13 @@
 
 #include "platform/graphics.h"
 #include "platform/nucleo.h"
-#include "platform/png.h"
-#include "platform/run.h"
-#include "platform/ventana_aviso.h"
-#include "platform/ventana_marco.h"
-#include "platform/ventana_reloj.h"
-#include "platform/ventana_sonido.h"
-#include "platform/ventana_teclas.h"
+#include "platform/harness/png.h"
+#include "platform/harness/run.h"
+#include "platform/sdl/x11_connection.h"
+#include "platform/sdl/window_frame.h"
+#include "platform/held_clock.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace ventana {
 

@@ -1,5 +1,5 @@
 // A run of the program: the command line, the outputs opened up front, the game on its backend, the files finished.
-#include "platform/run.h"
+#include "platform/harness/run.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "platform/nucleo.h"
 #include "platform/textfile.h"
-#include "platform/ventana.h"
+#include "platform/sdl/window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Key scripts: the parser with its line-numbered errors, and the key names both ways.
-#include "platform/guion.h"
+#include "platform/harness/key_script.h"
 
 #include <cstring>
 
