@@ -17,18 +17,18 @@ int8_t landed_row;
 uint8_t over_reason = 255;
 
 // One of n choices from one random value: the product fits in 32 bits.
-static int16_t eligeuno(int32_t n)
+static int16_t random_choice(int32_t n)
 {
     return static_cast<int16_t>(int32_t{random_value()} * n / 32768);
 }
 
 // Piece 8 reaches two columns left of its origin, so the window shows it one further right.
-static int16_t columnaventana(int16_t m)
+static int16_t preview_column(int16_t m)
 {
     return m == 8 ? 8 : 7;
 }
 
-static int8_t giravuelta(int16_t m, int8_t r)
+static int8_t wrap_orientation(int16_t m, int8_t r)
 {
     if (r == npos[m]) {
         return 0;
@@ -41,17 +41,17 @@ static int8_t giravuelta(int16_t m, int8_t r)
 
 int16_t caeunapieza()
 {
-    int16_t contador = static_cast<int16_t>(speed);
+    int16_t fall_count = static_cast<int16_t>(speed);
     int8_t col = 4;
     int8_t row = 0;
     int8_t r = 0;
 
-    borrapieza(newpiece, 0, columnaventana(newpiece), 4);
+    borrapieza(newpiece, 0, preview_column(newpiece), 4);
     int16_t m = newpiece;
-    int16_t copiam = m;
-    int8_t copiar = 0;
-    int8_t copiacol = 4;
-    int8_t copiarow = 0;
+    int16_t shown_piece = m;
+    int8_t shown_orientation = 0;
+    int8_t shown_column = 4;
+    int8_t shown_row = 0;
 
     // The chance of a defect is drawn at every new piece while none is
     // pending, even on levels without defects: later draws depend on it.
@@ -63,44 +63,44 @@ int16_t caeunapieza()
     }
     pintafaulties(0);
     if (typefaulties == 255) {
-        if (eligeuno(freqfaulties) == 0 && faulties == 1) {
+        if (random_choice(freqfaulties) == 0 && faulties == 1) {
             typefaulties = 2;
             pintafaulties(15);
         }
     }
 
     newpiece = pick_piece();
-    pintapieza(newpiece, 0, columnaventana(newpiece), 4);
+    pintapieza(newpiece, 0, preview_column(newpiece), 4);
     pintapieza(m, 0, 20, 3);
 
     while (chocapieza(m, r, col, row) == 0) {
         for (;;) {
-            if (m != copiam || r != copiar || col != copiacol || row != copiarow) {
-                borrapieza(copiam, copiar, copiacol + 16, copiarow + 3);
+            if (m != shown_piece || r != shown_orientation || col != shown_column || row != shown_row) {
+                borrapieza(shown_piece, shown_orientation, shown_column + 16, shown_row + 3);
                 pintapieza(m, r, col + 16, row + 3);
-                copiam = m;
-                copiar = r;
-                copiacol = col;
-                copiarow = row;
+                shown_piece = m;
+                shown_orientation = r;
+                shown_column = col;
+                shown_row = row;
             }
 
-            if (faulties == 1 && typefaulties == 1 && eligeuno(300) == 1) {
-                const int8_t antesr = r;
-                const int8_t antescol = col;
-                const int8_t antesrow = row;
-                r = giravuelta(m, static_cast<int8_t>(r + eligeuno(3) - 1));
-                col = static_cast<int8_t>(col + eligeuno(3) - 1);
-                row = static_cast<int8_t>(row + eligeuno(2));
+            if (faulties == 1 && typefaulties == 1 && random_choice(300) == 1) {
+                const int8_t saved_orientation = r;
+                const int8_t saved_column = col;
+                const int8_t saved_row = row;
+                r = wrap_orientation(m, static_cast<int8_t>(r + random_choice(3) - 1));
+                col = static_cast<int8_t>(col + random_choice(3) - 1);
+                row = static_cast<int8_t>(row + random_choice(2));
                 if (chocapieza(m, r, col, row) != 0) {
-                    r = antesr;
-                    col = antescol;
-                    row = antesrow;
+                    r = saved_orientation;
+                    col = saved_column;
+                    row = saved_row;
                 }
             }
 
             wait_ms(1);
 
-            bool bloqueada = false;
+            bool blocked = false;
             if (key_waiting()) {
                 uint8_t k = read_key();
                 if (k == 0) {
@@ -108,12 +108,12 @@ int16_t caeunapieza()
                 }
                 if (typefaulties != 1 &&
                     (k == keygiroi || k == keygirod || k == keydcha || k == keyizq)) {
-                    const int8_t antesr = r;
-                    const int8_t antescol = col;
+                    const int8_t saved_orientation = r;
+                    const int8_t saved_column = col;
                     if (k == keygiroi) {
-                        r = giravuelta(m, static_cast<int8_t>(r + 1));
+                        r = wrap_orientation(m, static_cast<int8_t>(r + 1));
                     } else if (k == keygirod) {
-                        r = giravuelta(m, static_cast<int8_t>(r - 1));
+                        r = wrap_orientation(m, static_cast<int8_t>(r - 1));
                     }
                     if (k == keyizq) {
                         --col;
@@ -121,22 +121,22 @@ int16_t caeunapieza()
                         ++col;
                     }
                     if (chocapieza(m, r, col, row) != 0) {
-                        r = antesr;
-                        col = antescol;
+                        r = saved_orientation;
+                        col = saved_column;
                     }
                 } else if (typefaulties != 1 && k == keybaj) {
                     ++row;
                     if (chocapieza(m, r, col, row) != 0) {
                         --row;
-                        bloqueada = true;
+                        blocked = true;
                     }
                 } else if (typefaulties != 1 && k == keymirror && m > 8) {
-                    const int16_t antesm = m;
-                    const int8_t antesr = r;
+                    const int16_t saved_piece = m;
+                    const int8_t saved_orientation = r;
                     mirror_piece(m, r);
                     if (chocapieza(m, r, col, row) != 0) {
-                        m = antesm;
-                        r = antesr;
+                        m = saved_piece;
+                        r = saved_orientation;
                     }
                 } else {
                     if (k == keysound) {
@@ -151,21 +151,21 @@ int16_t caeunapieza()
             }
 
             // A down key against the pile lands the piece without waiting for the count.
-            if (bloqueada) {
+            if (blocked) {
                 break;
             }
-            if (contador >= 600) {
-                ++contador;
+            if (fall_count >= 600) {
+                ++fall_count;
                 break;
             }
-            ++contador;
+            ++fall_count;
         }
 
         // A move down made in this pass takes the place of the fall.
-        if (row == copiarow) {
+        if (row == shown_row) {
             ++row;
         }
-        contador = static_cast<int16_t>(speed);
+        fall_count = static_cast<int16_t>(speed);
     }
 
     if (row == 0) {

@@ -21,14 +21,14 @@
 
 namespace {
 
-struct premio {
-    const char* texto;
+struct Award {
+    const char* text;
     int color;
-    uint32_t puntos;
+    uint32_t points;
 };
 
 // By the rows one clearing removed; any count but 1, 2, 4 and 5 takes the third.
-constexpr premio premiolineas[5] = {
+constexpr Award CLEARING_AWARDS[5] = {
     {"SIMPLE 100", 3, 100},
     {"DOBLE 250", 3, 250},
     {"TRIPLE 500", 3, 500},
@@ -37,7 +37,7 @@ constexpr premio premiolineas[5] = {
 };
 
 // By the empty rows left at the end of a level: 18, 19, 20.
-constexpr premio premiofinal[3] = {
+constexpr Award LEVEL_END_AWARDS[3] = {
     {"18 LINES  500", 7, 500},
     {"19 LINES  2000", 7, 2000},
     {"COMPLET  10000", 7, 10000},
@@ -45,7 +45,7 @@ constexpr premio premiofinal[3] = {
 
 } // namespace
 
-static void borramensajes()
+static void clear_message_area()
 {
     setcolor(0);
     for (int y = 300; y <= 339; ++y) {
@@ -55,31 +55,31 @@ static void borramensajes()
 
 // The multiplier is a byte: it stops at 255 rather than wrap to 0 and
 // void every later award.
-static void subebonus()
+static void raise_bonus()
 {
     if (bonus < 255) {
         ++bonus;
     }
 }
 
-static void tarjetadefase()
+static void show_stage_card()
 {
     cls();
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e);
     setcolor(12);
     outtextxy(13 * e, 2 * e, "STAGE");
 
-    char numero[8];
-    std::snprintf(numero, sizeof numero, "%d", round_counter + 1);
-    const int n = static_cast<int>(std::strlen(numero));
+    char stage_number[8];
+    std::snprintf(stage_number, sizeof stage_number, "%d", round_counter + 1);
+    const int n = static_cast<int>(std::strlen(stage_number));
     setcolor(13);
-    outtextxy(25 * e - 40 * n, 10 * e, numero);
+    outtextxy(25 * e - 40 * n, 10 * e, stage_number);
 
     // Centred by the whole stored name, the newline of the level file included.
-    const int largo = static_cast<int>(std::strlen(scrname[round_counter]));
+    const int name_length = static_cast<int>(std::strlen(scrname[round_counter]));
     setcolor(14);
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e / 2);
-    outtextxy(287 - 12 * largo, 21 * e, scrname[round_counter]);
+    outtextxy(287 - 12 * name_length, 21 * e, scrname[round_counter]);
 
     discard_keys();
     read_key();
@@ -97,7 +97,7 @@ static void tarjetadefase()
     bonus = 1;
 }
 
-static void preparanivel()
+static void prepare_level()
 {
     typefaulties = 255;
     freq = 0;
@@ -135,7 +135,7 @@ static void preparanivel()
     }
 }
 
-static void sonidodecaida()
+static void play_landing_sound()
 {
     for (int16_t hz = 300; hz > 100 && sonido == 1; hz -= 5) {
         speaker_tone(static_cast<uint16_t>(hz));
@@ -144,7 +144,7 @@ static void sonidodecaida()
     speaker_off();
 }
 
-static void ruidodelineas(int16_t n)
+static void play_clearing_noise(int16_t n)
 {
     for (int32_t i = 0; i < int32_t{n} * 75 && sonido == 1; ++i) {
         const int32_t r = random_value();
@@ -154,23 +154,23 @@ static void ruidodelineas(int16_t n)
     speaker_off();
 }
 
-static void premia(int16_t n)
+static void award_clearing(int16_t n)
 {
-    const premio& p = premiolineas[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 3 : n == 5 ? 4 : 2];
+    const Award& p = CLEARING_AWARDS[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 3 : n == 5 ? 4 : 2];
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
     setcolor(p.color);
-    outtextxy(350, 300, p.texto);
-    score += p.puntos * bonus;
+    outtextxy(350, 300, p.text);
+    score += p.points * bonus;
     pintascore();
     if (n == 4 || n == 5) {
-        subebonus();
+        raise_bonus();
         pintabonus();
     }
 }
 
-static void cuentalineas(int16_t n)
+static void count_cleared_rows(int16_t n)
 {
-    ruidodelineas(n);
+    play_clearing_noise(n);
     freq = 0;
     lines = static_cast<uint16_t>(lines + n);
     linestogo = linestogo > n ? static_cast<uint16_t>(linestogo - n) : 0;
@@ -181,14 +181,14 @@ static void cuentalineas(int16_t n)
     speed = speed - (600 - speed) * 4 * a / 600;
     pintaspeed();
 
-    premia(n);
+    award_clearing(n);
 
     // Rows completed only by settling lasting bricks go without reward.
     while (borralineas() > 0) {
     }
 }
 
-static bool filavacia(int r)
+static bool row_is_empty(int r)
 {
     for (int c = 0; c < 10; ++c) {
         if (matriz[r][c] != EMPTY) {
@@ -198,14 +198,14 @@ static bool filavacia(int r)
     return true;
 }
 
-static int16_t cuentavacias()
+static int16_t count_empty_rows()
 {
-    int16_t vacias = 0;
+    int16_t empty_rows = 0;
     for (int r = 0; r < 20; ++r) {
-        if (!filavacia(r)) {
+        if (!row_is_empty(r)) {
             break;
         }
-        ++vacias;
+        ++empty_rows;
         for (int c = 0; c < 10; ++c) {
             pintaladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(r + 3), 10);
         }
@@ -218,25 +218,25 @@ static int16_t cuentavacias()
         wait_ms(10);
     }
     speaker_off();
-    borramensajes();
-    return vacias;
+    clear_message_area();
+    return empty_rows;
 }
 
-static void premiofinaldenivel(int16_t vacias)
+static void award_level_end(int16_t empty_rows)
 {
-    if (vacias < 18) {
+    if (empty_rows < 18) {
         return;
     }
-    const premio& p = premiofinal[vacias - 18];
+    const Award& p = LEVEL_END_AWARDS[empty_rows - 18];
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
-    for (int vez = 0; vez < 3; ++vez) {
+    for (int flash = 0; flash < 3; ++flash) {
         setcolor(p.color);
-        outtextxy(350, 300, p.texto);
+        outtextxy(350, 300, p.text);
         wait_ms(500);
-        borramensajes();
+        clear_message_area();
         wait_ms(500);
     }
-    score += p.puntos;
+    score += p.points;
     pintascore();
 }
 
@@ -258,9 +258,9 @@ void datosdenivel()
 int16_t game()
 {
     if ((level - 1) % 3 == 0) {
-        tarjetadefase();
+        show_stage_card();
     }
-    preparanivel();
+    prepare_level();
     trace_level();
 
     while (linestogo > 0 || level == lastlevel) {
@@ -268,8 +268,8 @@ int16_t game()
             trace_over(over_reason == 1 ? "quit" : "full");
             return -1;
         }
-        borramensajes();
-        sonidodecaida();
+        clear_message_area();
+        play_landing_sound();
 
         if (lift == 1) {
             ++freq;
@@ -281,19 +281,19 @@ int16_t game()
 
         const int16_t n = borralineas();
         if (n > 0) {
-            cuentalineas(n);
+            count_cleared_rows(n);
         }
         pintaheight();
         trace_piece(landed_piece, landed_orientation, landed_column, landed_row, n);
     }
 
-    const int16_t vacias = cuentavacias();
-    premiofinaldenivel(vacias);
+    const int16_t empty_rows = count_empty_rows();
+    award_level_end(empty_rows);
     wait_ms(3000);
 
     ++level;
     if (level != lastlevel) {
-        trace_level_end(static_cast<uint8_t>(level - 1), vacias);
+        trace_level_end(static_cast<uint8_t>(level - 1), empty_rows);
         return 0;
     }
 
@@ -302,7 +302,7 @@ int16_t game()
     outtextxy(350, 300, "1,000,000 PTS");
     wait_ms(7000);
     score += 1000000;
-    borramensajes();
-    trace_level_end(static_cast<uint8_t>(level - 1), vacias);
+    clear_message_area();
+    trace_level_end(static_cast<uint8_t>(level - 1), empty_rows);
     return 0;
 }

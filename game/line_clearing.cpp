@@ -5,12 +5,12 @@
 #include "game/well.h"
 
 // The miniature of the level being played.
-static int16_t huecoactual()
+static int16_t current_miniature_slot()
 {
     return static_cast<int16_t>((level - 1) % 3);
 }
 
-static bool filallena(int t)
+static bool row_is_full(int t)
 {
     for (int c = 0; c < 10; ++c) {
         if (matriz[t][c] == EMPTY) {
@@ -20,7 +20,7 @@ static bool filallena(int t)
     return true;
 }
 
-static bool filadenueves(int t)
+static bool row_is_all_lasting(int t)
 {
     for (int c = 0; c < 10; ++c) {
         if (matriz[t][c] != 9) {
@@ -32,7 +32,7 @@ static bool filadenueves(int t)
 
 // Column c drops one row into row t; an anchored brick holds up itself and
 // everything above it, leaving a hole right under it.
-static void bajacolumna(int c, int t)
+static void drop_column(int c, int t)
 {
     for (int k = t; k >= 0; --k) {
         if (k > 0 && matriz[k - 1][c] == 8) {
@@ -43,29 +43,29 @@ static void bajacolumna(int c, int t)
     }
 }
 
-static void parpadea()
+static void flash_full_rows()
 {
-    const int16_t hueco = huecoactual();
-    for (int vez = 0; vez < 5; ++vez) {
+    const int16_t miniature_slot = current_miniature_slot();
+    for (int flash = 0; flash < 5; ++flash) {
         for (int t = 0; t < 20; ++t) {
-            if (!filallena(t)) {
+            if (!row_is_full(t)) {
                 continue;
             }
             // The column after a lasting brick is left lit during the flash.
             int c = 0;
             while (c < 10) {
                 borraladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3));
-                ladrillonegro(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3), hueco);
+                ladrillonegro(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3), miniature_slot);
                 c += matriz[t][c] == 9 ? 2 : 1;
             }
         }
         for (int t = 0; t < 20; ++t) {
-            if (!filallena(t)) {
+            if (!row_is_full(t)) {
                 continue;
             }
             for (int c = 0; c < 10; ++c) {
                 pintaladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3), matriz[t][c]);
-                ladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3), matriz[t][c], hueco);
+                ladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(t + 3), matriz[t][c], miniature_slot);
             }
         }
     }
@@ -73,30 +73,30 @@ static void parpadea()
 
 int16_t borralineas()
 {
-    parpadea();
+    flash_full_rows();
 
-    int16_t cuenta = 0;
+    int16_t removed = 0;
     for (int t = 0; t < 20; ++t) {
-        if (filadenueves(t)) {
+        if (row_is_all_lasting(t)) {
             for (int c = 0; c < 10; ++c) {
-                bajacolumna(c, t);
+                drop_column(c, t);
             }
-            ++cuenta;
+            ++removed;
         }
         // A lasting brick keeps its column in place; the row may be full
         // again afterwards and waits for the next call.
-        if (filallena(t)) {
+        if (row_is_full(t)) {
             for (int c = 0; c < 10; ++c) {
                 if (matriz[t][c] != 9) {
-                    bajacolumna(c, t);
+                    drop_column(c, t);
                 }
             }
-            ++cuenta;
+            ++removed;
         }
     }
 
     reajuste();
-    return cuenta;
+    return removed;
 }
 
 void reajuste()

@@ -149,7 +149,7 @@ namespace {
 // Orientation of the mirror image, by the piece being mirrored: the shapes
 // are not all stored from the same starting side, so the partner's matching
 // orientation differs from piece to piece.
-constexpr int8_t espejogiro[PIECE_COUNT][4] = {
+constexpr int8_t MIRROR_ORIENTATION[PIECE_COUNT][4] = {
     {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3},
     {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3},
     {0, 3, 2, 1},  // 9
@@ -194,6 +194,6 @@ void mirror_piece(int16_t& m, int8_t& r)
     if (m <= 8 || m >= PIECE_COUNT) {
         return;
     }
-    r = espejogiro[m][r & 3];
+    r = MIRROR_ORIENTATION[m][r & 3];
     m = m <= 17 ? static_cast<int16_t>(m + 9) : static_cast<int16_t>(m - 9);
 }

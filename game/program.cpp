@@ -18,32 +18,32 @@
 
 // The record after the last level read becomes the endless closing level:
 // no preset, elevator and defects on, no lines to clear.
-static void preparaultimonivel()
+static void prepare_closing_level()
 {
-    scrrec& ultimo = scr[lastlevel];
-    ultimo.altura = 0;
-    ultimo.elevador = 1;
-    ultimo.freqelevador = 5;
-    ultimo.defectos = 1;
-    ultimo.freqdefectos = 20;
-    ultimo.lineas = 0;
-    ultimo.velocidad = 0;
-    ultimo.fondo = 0;
-    ultimo.aceleracion = 5;
-    ultimo.juego = 1;
+    scrrec& closing = scr[lastlevel];
+    closing.altura = 0;
+    closing.elevador = 1;
+    closing.freqelevador = 5;
+    closing.defectos = 1;
+    closing.freqdefectos = 20;
+    closing.lineas = 0;
+    closing.velocidad = 0;
+    closing.fondo = 0;
+    closing.aceleracion = 5;
+    closing.juego = 1;
     std::strcpy(scrname[lastlevel / 3], "LAST STAGE ");
 }
 
 // Title and menu until the player picks a stage or quits; defining the keys
 // brings the title back.
-static int16_t eligepartida()
+static int16_t choose_game()
 {
     for (;;) {
         presentacion();
-        int16_t codigo = menu();
-        trace_menu(codigo);
-        if (codigo != 1) {
-            return codigo;
+        int16_t menu_code = menu();
+        trace_menu(menu_code);
+        if (menu_code != 1) {
+            return menu_code;
         }
     }
 }
@@ -59,16 +59,16 @@ int program_main()
     seed_random_for_run();
     clear_console();
 
-    int32_t errores = cargador();
-    if (errores > 0) {
-        console_print("\nTotal errors : %d \n\n", errores);
+    int32_t error_count = cargador();
+    if (error_count > 0) {
+        console_print("\nTotal errors : %d \n\n", error_count);
         return 1;
     }
     if (modocomprobar()) {
         return 0;
     }
 
-    preparaultimonivel();
+    prepare_closing_level();
     if (opengraph() == -1) {
         return 2;
     }
@@ -79,14 +79,14 @@ int program_main()
         bonus = 1;
         score = 0;
 
-        int16_t codigo = eligepartida();
-        if (codigo == -1) {
+        int16_t menu_code = choose_game();
+        if (menu_code == -1) {
             closegraph();
             trace_quit();
             return 0;
         }
-        if (codigo >= '1' && codigo <= '9') {
-            round_counter = static_cast<uint8_t>(codigo - '1');
+        if (menu_code >= '1' && menu_code <= '9') {
+            round_counter = static_cast<uint8_t>(menu_code - '1');
         }
 
         level = static_cast<uint8_t>(round_counter * 3 + 1);

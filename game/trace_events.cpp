@@ -8,20 +8,20 @@
 namespace {
 
 // The well as the trace shows it: row 0 first, '.' for an empty cell.
-struct textopozo {
-    char celdas[201];
+struct WellText {
+    char cells[201];
 };
 
-textopozo pozoentexto()
+WellText well_as_text()
 {
-    textopozo t{};
+    WellText t{};
     for (int r = 0; r < 20; ++r) {
         for (int c = 0; c < 10; ++c) {
             const int8_t v = matriz[r][c];
-            t.celdas[r * 10 + c] = v == EMPTY ? '.' : static_cast<char>('0' + v);
+            t.cells[r * 10 + c] = v == EMPTY ? '.' : static_cast<char>('0' + v);
         }
     }
-    t.celdas[200] = '\0';
+    t.cells[200] = '\0';
     return t;
 }
 
@@ -32,14 +32,14 @@ void trace_level()
     if (!tracing()) {
         return;
     }
-    char campos[400];
-    std::snprintf(campos, sizeof campos,
+    char fields[400];
+    std::snprintf(fields, sizeof fields,
                   ",\"level\":%u,\"round\":%u,\"score\":%lu,\"bonus\":%u,\"speed\":%ld,"
                   "\"linestogo\":%u,\"well\":\"%s\"",
                   unsigned{level}, unsigned{round_counter}, static_cast<unsigned long>(score),
                   unsigned{bonus}, static_cast<long>(speed), unsigned{linestogo},
-                  pozoentexto().celdas);
-    trace_event("level", campos);
+                  well_as_text().cells);
+    trace_event("level", fields);
 }
 
 void trace_piece(int16_t m, int8_t r, int8_t col, int8_t row, int16_t rows)
@@ -47,47 +47,47 @@ void trace_piece(int16_t m, int8_t r, int8_t col, int8_t row, int16_t rows)
     if (!tracing()) {
         return;
     }
-    char campos[500];
-    std::snprintf(campos, sizeof campos,
+    char fields[500];
+    std::snprintf(fields, sizeof fields,
                   ",\"level\":%u,\"piece\":%d,\"orient\":%d,\"col\":%d,\"row\":%d,\"rows\":%d,"
                   "\"score\":%lu,\"lines\":%u,\"linestogo\":%u,\"bonus\":%u,\"speed\":%ld,"
                   "\"height\":%u,\"well\":\"%s\"",
                   unsigned{level}, m, r, col, row, rows, static_cast<unsigned long>(score),
                   unsigned{lines}, unsigned{linestogo}, unsigned{bonus}, static_cast<long>(speed),
-                  unsigned{height}, pozoentexto().celdas);
-    trace_event("piece", campos);
+                  unsigned{height}, well_as_text().cells);
+    trace_event("piece", fields);
 }
 
-void trace_level_end(uint8_t acabado, int16_t vacias)
+void trace_level_end(uint8_t finished_level, int16_t empty_rows)
 {
     if (!tracing()) {
         return;
     }
-    char campos[100];
-    std::snprintf(campos, sizeof campos, ",\"level\":%u,\"empty\":%d,\"score\":%lu",
-                  unsigned{acabado}, vacias, static_cast<unsigned long>(score));
-    trace_event("levelend", campos);
+    char fields[100];
+    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"empty\":%d,\"score\":%lu",
+                  unsigned{finished_level}, empty_rows, static_cast<unsigned long>(score));
+    trace_event("levelend", fields);
 }
 
-void trace_over(const char* porque)
+void trace_over(const char* reason)
 {
     if (!tracing()) {
         return;
     }
-    char campos[120];
-    std::snprintf(campos, sizeof campos, ",\"level\":%u,\"score\":%lu,\"lines\":%u,\"why\":\"%s\"",
-                  unsigned{level}, static_cast<unsigned long>(score), unsigned{lines}, porque);
-    trace_event("over", campos);
+    char fields[120];
+    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"score\":%lu,\"lines\":%u,\"why\":\"%s\"",
+                  unsigned{level}, static_cast<unsigned long>(score), unsigned{lines}, reason);
+    trace_event("over", fields);
 }
 
-void trace_menu(int16_t codigo)
+void trace_menu(int16_t menu_code)
 {
     if (!tracing()) {
         return;
     }
-    char campos[40];
-    std::snprintf(campos, sizeof campos, ",\"code\":%d", codigo);
-    trace_event("menu", campos);
+    char fields[40];
+    std::snprintf(fields, sizeof fields, ",\"code\":%d", menu_code);
+    trace_event("menu", fields);
 }
 
 void trace_keys()
@@ -95,11 +95,11 @@ void trace_keys()
     if (!tracing()) {
         return;
     }
-    char campos[100];
-    std::snprintf(campos, sizeof campos, ",\"keys\":[%u,%u,%u,%u,%u,%u,%u,%u]",
+    char fields[100];
+    std::snprintf(fields, sizeof fields, ",\"keys\":[%u,%u,%u,%u,%u,%u,%u,%u]",
                   unsigned{keygiroi}, unsigned{keygirod}, unsigned{keydcha}, unsigned{keyizq},
                   unsigned{keybaj}, unsigned{keysound}, unsigned{keyquit}, unsigned{keymirror});
-    trace_event("keys", campos);
+    trace_event("keys", fields);
 }
 
 void trace_records()
@@ -107,10 +107,10 @@ void trace_records()
     if (!tracing()) {
         return;
     }
-    char campos[80];
-    std::snprintf(campos, sizeof campos, ",\"maxscore\":%lu,\"maxlines\":%u",
+    char fields[80];
+    std::snprintf(fields, sizeof fields, ",\"maxscore\":%lu,\"maxlines\":%u",
                   static_cast<unsigned long>(maxscore), unsigned{maxlines});
-    trace_event("records", campos);
+    trace_event("records", fields);
 }
 
 void trace_quit()

@@ -10,15 +10,15 @@ int16_t chocapieza(int16_t m, int16_t r, int16_t x, int16_t y)
     const int n = nladrillos[m];
     const int8_t* brick = &coord[m][r * n * 2];
     for (int i = 0; i < n; i++) {
-        const int columna = x + brick[2 * i];
-        const int fila = y + brick[2 * i + 1];
+        const int column = x + brick[2 * i];
+        const int row = y + brick[2 * i + 1];
         // Bounds first, so no cell outside the well is ever read. No offset
         // points upwards and the origin is never above row 0, so the top
         // needs no test.
-        if (columna < 0 || columna > 9 || fila > 19) {
+        if (column < 0 || column > 9 || row > 19) {
             return -1;
         }
-        if (matriz[fila][columna] != EMPTY) {
+        if (matriz[row][column] != EMPTY) {
             return -1;
         }
     }
