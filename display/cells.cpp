@@ -11,20 +11,20 @@
 namespace {
 
 // The miniature slot of the level being played.
-int16_t huecoactual()
+int16_t current_slot()
 {
     return static_cast<int16_t>((level - 1) % 3);
 }
 
 // Screen grid columns from 16 on are the well's; the others hold the
 // next-piece window, whose bricks have no miniature.
-constexpr int16_t PRIMERACOLUMNAPOZO = 16;
+constexpr int16_t FIRST_WELL_COLUMN = 16;
 
 }  // namespace
 
-void pintaladrillo(int16_t x, int16_t y, int16_t codigo)
+void pintaladrillo(int16_t x, int16_t y, int16_t brick_code)
 {
-    putimage(x * e, y * e, bitbrick[codigo], 0, TILE_BYTES);
+    putimage(x * e, y * e, bitbrick[brick_code], 0, TILE_BYTES);
 }
 
 void borraladrillo(int16_t x, int16_t y)
@@ -38,29 +38,29 @@ void borraladrillo(int16_t x, int16_t y)
     }
 }
 
-void ladrillo(int16_t x, int16_t y, int16_t codigo, int16_t hueco)
+void ladrillo(int16_t x, int16_t y, int16_t brick_code, int16_t slot)
 {
-    const int px = 4 * (x + 15 * hueco + 74);
+    const int px = 4 * (x + 15 * slot + 74);
     const int py = (e * (y + 5)) / 3;
-    int borde = codigo;
-    int centro = codigo + 8;
-    if (codigo == 8) {
-        borde = 8;
-        centro = 7;
-    } else if (codigo == 9) {
-        borde = 1;
-        centro = 14;
+    int edge_color = brick_code;
+    int center_color = brick_code + 8;
+    if (brick_code == 8) {
+        edge_color = 8;
+        center_color = 7;
+    } else if (brick_code == 9) {
+        edge_color = 1;
+        center_color = 14;
     }
-    setcolor(borde);
+    setcolor(edge_color);
     rectangle(px, py, px + 2, py + 2);
-    putpixel(px + 1, py + 1, centro);
+    putpixel(px + 1, py + 1, center_color);
 }
 
-void ladrillonegro(int16_t x, int16_t y, int16_t hueco)
+void ladrillonegro(int16_t x, int16_t y, int16_t slot)
 {
     // One pixel wider and taller than a brick: erasing column 9 blackens the
     // frame's inner edge line next to it, as it always has.
-    const int px = 4 * (x + 15 * hueco + 74);
+    const int px = 4 * (x + 15 * slot + 74);
     const int py = 4 * (y + 5);
     // A black outline filled black inside is a black square whatever the
     // cell showed, so four black rows draw it at a fraction of the cost.
@@ -79,8 +79,8 @@ void pintapieza(int16_t m, int16_t r, int16_t x, int16_t y)
         const int16_t bx = static_cast<int16_t>(x + brick[2 * i]);
         const int16_t by = static_cast<int16_t>(y + brick[2 * i + 1]);
         pintaladrillo(bx, by, k);
-        if (bx >= PRIMERACOLUMNAPOZO) {
-            ladrillo(bx, by, k, huecoactual());
+        if (bx >= FIRST_WELL_COLUMN) {
+            ladrillo(bx, by, k, current_slot());
         }
     }
 }
@@ -95,22 +95,22 @@ void borrapieza(int16_t m, int16_t r, int16_t x, int16_t y)
         const int16_t bx = static_cast<int16_t>(x + brick[2 * i]);
         const int16_t by = static_cast<int16_t>(y + brick[2 * i + 1]);
         borraladrillo(bx, by);
-        if (bx >= PRIMERACOLUMNAPOZO) {
-            ladrillonegro(bx, by, huecoactual());
+        if (bx >= FIRST_WELL_COLUMN) {
+            ladrillonegro(bx, by, current_slot());
         }
     }
 }
 
-void pintapeqzaldor(int16_t hueco)
+void pintapeqzaldor(int16_t slot)
 {
-    for (int16_t fila = 0; fila < 20; fila++) {
+    for (int16_t row = 0; row < 20; row++) {
         for (int16_t col = 0; col < 10; col++) {
             const int16_t x = static_cast<int16_t>(col + 16);
-            const int16_t y = static_cast<int16_t>(fila + 3);
-            if (matriz[fila][col] > 9) {
-                ladrillonegro(x, y, hueco);
+            const int16_t y = static_cast<int16_t>(row + 3);
+            if (matriz[row][col] > 9) {
+                ladrillonegro(x, y, slot);
             } else {
-                ladrillo(x, y, matriz[fila][col], hueco);
+                ladrillo(x, y, matriz[row][col], slot);
             }
         }
     }
@@ -118,48 +118,48 @@ void pintapeqzaldor(int16_t hueco)
 
 void pintazaldor()
 {
-    bool hayladrillo = false;
-    for (int16_t fila = 0; fila < 20; fila++) {
+    bool found_brick = false;
+    for (int16_t row = 0; row < 20; row++) {
         for (int16_t col = 0; col < 10; col++) {
             const int16_t x = static_cast<int16_t>(col + 16);
-            const int16_t y = static_cast<int16_t>(fila + 3);
-            if (matriz[fila][col] > 9) {
+            const int16_t y = static_cast<int16_t>(row + 3);
+            if (matriz[row][col] > 9) {
                 borraladrillo(x, y);
             } else {
-                pintaladrillo(x, y, matriz[fila][col]);
-                if (!hayladrillo) {
-                    height = static_cast<uint8_t>(20 - fila);
-                    hayladrillo = true;
+                pintaladrillo(x, y, matriz[row][col]);
+                if (!found_brick) {
+                    height = static_cast<uint8_t>(20 - row);
+                    found_brick = true;
                 }
             }
         }
     }
-    if (!hayladrillo) {
+    if (!found_brick) {
         height = 0;
     }
-    pintapeqzaldor(huecoactual());
+    pintapeqzaldor(current_slot());
 }
 
 void pintanextlevels()
 {
-    int16_t hueco = huecoactual();
+    int16_t slot = current_slot();
     for (int h = 0; h < 3; h++) {
-        for (auto& fila : matriz) {
-            for (auto& celda : fila) {
-                celda = EMPTY;
+        for (auto& row : matriz) {
+            for (auto& cell : row) {
+                cell = EMPTY;
             }
         }
         // The closing level 151 opens a stage whose last two levels have no
         // record; they show as empty wells.
-        const int registro = level + h;
-        if (registro < RECORD_COUNT && scr[registro].altura != 0) {
-            for (int fila = 20 - scr[registro].altura; fila < 20; fila++) {
+        const int record = level + h;
+        if (record < RECORD_COUNT && scr[record].altura != 0) {
+            for (int row = 20 - scr[record].altura; row < 20; row++) {
                 for (int col = 0; col < 10; col++) {
-                    matriz[fila][col] = static_cast<int8_t>(scr[registro].pantalla[fila][col]);
+                    matriz[row][col] = static_cast<int8_t>(scr[record].pantalla[row][col]);
                 }
             }
         }
-        pintapeqzaldor(hueco);
-        hueco++;
+        pintapeqzaldor(slot);
+        slot++;
     }
 }

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-void pintaladrillo(int16_t x, int16_t y, int16_t codigo);
+void pintaladrillo(int16_t x, int16_t y, int16_t brick_code);
 void borraladrillo(int16_t x, int16_t y);
-void ladrillo(int16_t x, int16_t y, int16_t codigo, int16_t hueco);
-void ladrillonegro(int16_t x, int16_t y, int16_t hueco);
+void ladrillo(int16_t x, int16_t y, int16_t brick_code, int16_t slot);
+void ladrillonegro(int16_t x, int16_t y, int16_t slot);
 void pintapieza(int16_t m, int16_t r, int16_t x, int16_t y);
 void borrapieza(int16_t m, int16_t r, int16_t x, int16_t y);
-void pintapeqzaldor(int16_t hueco);
+void pintapeqzaldor(int16_t slot);
 void pintazaldor();
 void pintanextlevels();

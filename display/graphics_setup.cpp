@@ -9,14 +9,14 @@ int16_t opengraph()
     // The driver and the three fonts are built into the drawing layer, so
     // there is nothing to register before opening.
     int driver = VGA;
-    int modo = 1;
-    initgraph(&driver, &modo, "");
+    int mode = 1;
+    initgraph(&driver, &mode, "");
     if (graphresult() == 0) {
         return 0;
     }
     driver = EGA;
-    modo = 1;
-    initgraph(&driver, &modo, "");
+    mode = 1;
+    initgraph(&driver, &mode, "");
     if (graphresult() == 0) {
         return 0;
     }
@@ -24,28 +24,29 @@ int16_t opengraph()
     return -1;
 }
 
-void recuadro(int16_t x, int16_t y, int16_t ancho, int16_t alto, int16_t bisel,
-              int16_t borde, int16_t arribaizq, int16_t abajodcha, int16_t dentro)
+void recuadro(int16_t x, int16_t y, int16_t box_width, int16_t box_height, int16_t bevel,
+              int16_t border_color, int16_t top_left_color, int16_t bottom_right_color,
+              int16_t inside_color)
 {
-    int xx = x + ancho;
-    int yy = y + alto;
-    setcolor(borde);
+    int xx = x + box_width;
+    int yy = y + box_height;
+    setcolor(border_color);
     rectangle(x, y, xx, yy);
-    rectangle(x + bisel, y + bisel, xx - bisel, yy - bisel);
+    rectangle(x + bevel, y + bevel, xx - bevel, yy - bevel);
     // The corner lines cut the bevel into four strips, so each pair of
     // strips takes its own colour.
-    line(x, y, x + bisel, y + bisel);
-    line(xx, y, xx - bisel, y + bisel);
-    line(x, yy, x + bisel, yy - bisel);
-    line(xx, yy, xx - bisel, yy - bisel);
-    setfillstyle(SOLID_FILL, arribaizq);
-    floodfill(x + 2, y + 1, borde);
-    floodfill(x + 1, y + 2, borde);
-    setfillstyle(SOLID_FILL, abajodcha);
-    floodfill(xx - 2, yy - 1, borde);
-    floodfill(xx - 1, yy - 2, borde);
-    setfillstyle(SOLID_FILL, dentro);
-    floodfill(x + bisel + 1, y + bisel + 1, borde);
+    line(x, y, x + bevel, y + bevel);
+    line(xx, y, xx - bevel, y + bevel);
+    line(x, yy, x + bevel, yy - bevel);
+    line(xx, yy, xx - bevel, yy - bevel);
+    setfillstyle(SOLID_FILL, top_left_color);
+    floodfill(x + 2, y + 1, border_color);
+    floodfill(x + 1, y + 2, border_color);
+    setfillstyle(SOLID_FILL, bottom_right_color);
+    floodfill(xx - 2, yy - 1, border_color);
+    floodfill(xx - 1, yy - 2, border_color);
+    setfillstyle(SOLID_FILL, inside_color);
+    floodfill(x + bevel + 1, y + bevel + 1, border_color);
 }
 
 void cls()

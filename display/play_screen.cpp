@@ -12,29 +12,29 @@ namespace {
 
 // A counter is updated in place: its band is wiped row by row with
 // one-pixel lines in the colour beneath it, then the value is written.
-void pintacontador(int fuente, int tam, int colortexto, int tx, int ty, int colorborrado,
-                   int izq, int dcha, int arriba, int abajo, const char* texto)
+void paint_counter(int font, int size, int text_color, int tx, int ty, int wipe_color,
+                   int left, int right, int top, int bottom, const char* text)
 {
-    settextstyle(fuente, HORIZ_DIR, tam);
-    setcolor(colorborrado);
-    for (int fila = arriba; fila <= abajo; fila++) {
-        line(izq, fila, dcha, fila);
+    settextstyle(font, HORIZ_DIR, size);
+    setcolor(wipe_color);
+    for (int row = top; row <= bottom; row++) {
+        line(left, row, right, row);
     }
-    setcolor(colortexto);
-    outtextxy(tx, ty, texto);
+    setcolor(text_color);
+    outtextxy(tx, ty, text);
 }
 
-void pintanumero(int fuente, int tam, int colortexto, int tx, int ty, int colorborrado,
-                 int izq, int dcha, int arriba, int abajo, uint32_t valor)
+void paint_number(int font, int size, int text_color, int tx, int ty, int wipe_color,
+                  int left, int right, int top, int bottom, uint32_t value)
 {
-    char texto[12];
-    std::snprintf(texto, sizeof texto, "%" PRIu32, valor);
-    pintacontador(fuente, tam, colortexto, tx, ty, colorborrado, izq, dcha, arriba, abajo, texto);
+    char text[12];
+    std::snprintf(text, sizeof text, "%" PRIu32, value);
+    paint_counter(font, size, text_color, tx, ty, wipe_color, left, right, top, bottom, text);
 }
 
-const char* onoff(uint8_t bandera)
+const char* on_off_label(uint8_t flag)
 {
-    return bandera == 1 ? "ON" : "OFF";
+    return flag == 1 ? "ON" : "OFF";
 }
 
 }  // namespace
@@ -80,64 +80,64 @@ void pantalla1()
 
 void pintascore()
 {
-    pintanumero(TRIPLEX_FONT, e / 3, 7, 32 * e, 12 * e, 0, 32 * e, 48 * e, 13 * e - 3, 15 * e - 4,
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 12 * e, 0, 32 * e, 48 * e, 13 * e - 3, 15 * e - 4,
                 score);
 }
 
 void pintalines()
 {
-    pintanumero(TRIPLEX_FONT, e / 3, 7, 32 * e, 17 * e, 0, 32 * e, 42 * e, 18 * e - 3, 20 * e - 4,
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 17 * e, 0, 32 * e, 42 * e, 18 * e - 3, 20 * e - 4,
                 lines);
 }
 
 void pintalinestogo()
 {
-    pintanumero(TRIPLEX_FONT, e / 3, 7, 32 * e, 22 * e, 0, 32 * e, 42 * e, 23 * e - 3, 25 * e - 4,
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 22 * e, 0, 32 * e, 42 * e, 23 * e - 3, 25 * e - 4,
                 linestogo);
 }
 
 void pintabonus()
 {
     // The band's last row falls one below the screen and is clipped.
-    pintanumero(TRIPLEX_FONT, e / 3, 7, 21 * e, 27 * e - e / 2, 0, 21 * e, 26 * e,
+    paint_number(TRIPLEX_FONT, e / 3, 7, 21 * e, 27 * e - e / 2, 0, 21 * e, 26 * e,
                 28 * e - e / 2 - 3, 30 * e - e / 2 - 4, bonus);
 }
 
 void pintaround()
 {
-    pintanumero(SMALL_FONT, e / 2, 14, 37 * e, 0, 0, 37 * e, 37 * e + 30, e - 7, e + 4, round_counter);
+    paint_number(SMALL_FONT, e / 2, 14, 37 * e, 0, 0, 37 * e, 37 * e + 30, e - 7, e + 4, round_counter);
 }
 
 void pintalevel()
 {
     // The level number sits on the status panel's red strip: wiped in red.
-    pintanumero(SMALL_FONT, e / 2, 15, 10 * e, 16 * e, 4, 10 * e, 10 * e + 27, 17 * e - 7, 17 * e + 4,
+    paint_number(SMALL_FONT, e / 2, 15, 10 * e, 16 * e, 4, 10 * e, 10 * e + 27, 17 * e - 7, 17 * e + 4,
                 level);
 }
 
 void pintaheight()
 {
-    pintanumero(SMALL_FONT, e / 3, 14, 9 * e, 19 * e, 0, 9 * e, 9 * e + 10, 20 * e - 9, 20 * e - 2,
+    paint_number(SMALL_FONT, e / 3, 14, 9 * e, 19 * e, 0, 9 * e, 9 * e + 10, 20 * e - 9, 20 * e - 2,
                 height);
 }
 
 void pintaautolift()
 {
-    pintacontador(SMALL_FONT, e / 3, 14, 10 * e, 20 * e + e / 2, 0, 10 * e, 10 * e + 20, 21 * e - 3,
-                  21 * e + 4, onoff(lift));
+    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 20 * e + e / 2, 0, 10 * e, 10 * e + 20, 21 * e - 3,
+                  21 * e + 4, on_off_label(lift));
 }
 
 void pintaautofaulties()
 {
-    pintacontador(SMALL_FONT, e / 3, 14, 10 * e, 22 * e, 0, 10 * e, 10 * e + 20, 22 * e + 3,
-                  22 * e + 10, onoff(faulties));
+    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 22 * e, 0, 10 * e, 10 * e + 20, 22 * e + 3,
+                  22 * e + 10, on_off_label(faulties));
 }
 
 void pintaspeed()
 {
     setcolor(0);
-    for (int fila = 13 * e - 5; fila <= 13 * e - 1; fila++) {
-        line(6 * e + 1, fila, 11 * e + 1, fila);
+    for (int row = 13 * e - 5; row <= 13 * e - 1; row++) {
+        line(6 * e + 1, row, 11 * e + 1, row);
     }
     // The value is kept within the gauge's scale for everyone, not just here.
     if (speed < 0) {
@@ -147,8 +147,8 @@ void pintaspeed()
         speed = 600;
     }
     setcolor(2);
-    for (int fila = 13 * e - 5; fila <= 13 * e - 1; fila++) {
-        line(6 * e + 1, fila, 6 * e + 1 + speed / 10, fila);
+    for (int row = 13 * e - 5; row <= 13 * e - 1; row++) {
+        line(6 * e + 1, row, 6 * e + 1 + speed / 10, row);
     }
 }
 

@@ -13,20 +13,20 @@
 
 namespace {
 
-void pintanumero(int16_t x, int16_t y, uint32_t valor)
+void paint_number(int16_t x, int16_t y, uint32_t value)
 {
-    char texto[12];
-    std::snprintf(texto, sizeof texto, "%" PRIu32, valor);
-    outtextxy(x, y, texto);
+    char text[12];
+    std::snprintf(text, sizeof text, "%" PRIu32, value);
+    outtextxy(x, y, text);
 }
 
 // A label in white above its number in light grey, in the box's size.
-void pintadato(int16_t xrotulo, int16_t y, const char* rotulo, uint32_t valor)
+void paint_labelled_number(int16_t label_x, int16_t y, const char* label, uint32_t value)
 {
     setcolor(15);
-    outtextxy(xrotulo, y, rotulo);
+    outtextxy(label_x, y, label);
     setcolor(7);
-    pintanumero(200, static_cast<int16_t>(y + 37), valor);
+    paint_number(200, static_cast<int16_t>(y + 37), value);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ uint8_t gameover()
     outtextxy(190, 0, " GAME");
     outtextxy(110, 55, "   OVER");
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 5);
-    pintadato(200, 140, "SCORE ", score);
-    pintadato(200, 220, "LINES ", lines);
+    paint_labelled_number(200, 140, "SCORE ", score);
+    paint_labelled_number(200, 220, "LINES ", lines);
 
     discard_keys();
     read_key();
@@ -71,8 +71,8 @@ uint8_t gameover()
     if (lines > maxlines) {
         maxlines = lines;
     }
-    pintadato(110, 140, "HIGH SCORE    ", maxscore);
-    pintadato(110, 220, "MAXIMUN LINES ", maxlines);
+    paint_labelled_number(110, 140, "HIGH SCORE    ", maxscore);
+    paint_labelled_number(110, 220, "MAXIMUN LINES ", maxlines);
 
     return read_key();
 }

@@ -11,16 +11,16 @@
 
 namespace {
 
-struct aviso {
-    const char* texto;
+struct Prompt {
+    const char* text;
     int8_t color;
     int16_t x;
-    int16_t ultimafila;   // last row wiped when the prompt times out
+    int16_t last_row;  // wiped down to here when the prompt times out
 };
 
-constexpr int16_t FILAAVISO = 300;
+constexpr int16_t PROMPT_ROW = 300;
 
-constexpr aviso avisos[5] = {
+constexpr Prompt PROMPTS[5] = {
     {"  SPACE TO START  ", 3, 135, 334},
     {"'K' DEFINE NEW KEYS     ", 14, 105, 334},
     {"'1-9' SELECT STAGE  ", 2, 125, 334},
@@ -28,10 +28,10 @@ constexpr aviso avisos[5] = {
     {"PROGRAMED  BY  T.M.BE.K.", 15, 110, 339},
 };
 
-void borrabandaaviso(int16_t ultimafila)
+void wipe_prompt_band(int16_t last_row)
 {
     setcolor(0);
-    for (int16_t y = FILAAVISO; y <= ultimafila; y++) {
+    for (int16_t y = PROMPT_ROW; y <= last_row; y++) {
         line(0, y, 639, y);
     }
 }
@@ -57,20 +57,20 @@ int16_t menu()
     discard_keys();
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e / 3);
     for (;;) {
-        for (const aviso& a : avisos) {
+        for (const Prompt& a : PROMPTS) {
             setcolor(a.color);
-            outtextxy(a.x, FILAAVISO, a.texto);
-            int16_t codigo = teclado();
-            if (codigo != 2) {
-                return codigo;
+            outtextxy(a.x, PROMPT_ROW, a.text);
+            int16_t choice = teclado();
+            if (choice != 2) {
+                return choice;
             }
             // The credit line stays a second longer; a key pressed during
             // that second is kept for the next prompt.
-            if (&a == &avisos[4]) {
+            if (&a == &PROMPTS[4]) {
                 discard_keys();
                 wait_ms(1000);
             }
-            borrabandaaviso(a.ultimafila);
+            wipe_prompt_band(a.last_row);
         }
     }
 }
@@ -79,7 +79,7 @@ int16_t teclado()
 {
     // Worked out in 16 bits like the original: the stage digits the level
     // file has room for.
-    const int16_t tope = static_cast<int16_t>(static_cast<int16_t>(lastlevel) / 3 + 48);
+    const int16_t highest_digit = static_cast<int16_t>(static_cast<int16_t>(lastlevel) / 3 + 48);
     for (int16_t f = 0; f < 1000; f++) {
         if (key_waiting()) {
             // Read as a signed character: bytes 128 to 255 never answer.
@@ -95,7 +95,7 @@ int16_t teclado()
             if (c == 'q') {
                 return -1;
             }
-            if (c >= '1' && c <= '9' && c <= tope) {
+            if (c >= '1' && c <= '9' && c <= highest_digit) {
                 return c;
             }
         }

@@ -11,86 +11,86 @@
 #include "platform/textfile.h"
 
 // A piece of a line: at most 89 characters and the terminating zero.
-constexpr int TAMPIEZA = 90;
+constexpr int LINE_PIECE_SIZE = 90;
 // Once this many errors are counted, a line that is no statement ends the
 // reading instead of being reported.
-constexpr int32_t MAXERRORES = 25;
+constexpr int32_t MAX_ERRORS = 25;
 
-constexpr int NCLAVES = 12;
+constexpr int KEYWORD_COUNT = 12;
 // Tried in this order; the first whose letters begin the line decides.
-constexpr const char* claves[NCLAVES] = {
+constexpr const char* KEYWORDS[KEYWORD_COUNT] = {
     "aceleracion", "altura", "nombre", "elevador", "defectos", "lineas",
     "velocidad", "fondo", "zaldor", "tetris", "nivel", "pantalla",
 };
 
-static char pieza[TAMPIEZA];
+static char line_piece[LINE_PIECE_SIZE];
 // The piece without its leading blanks and tabs.
-static const char* linea;
-static int largo;
+static const char* line_text;
+static int line_length;
 // 32 bits, so that no file, however long or faulty, wraps them.
-static int32_t numlinea;
-static int32_t errores;
-static uint8_t nivelactual;
+static int32_t line_number;
+static int32_t error_count;
+static uint8_t current_level;
 // The current value of the ten settings; a "nivel" line starts its record
 // from them.
-static scrrec actual;
+static scrrec current_settings;
 
 // False when the data is exhausted.
-static bool leelinea()
+static bool read_line()
 {
-    int n = read_line_piece(pieza, TAMPIEZA);
+    int n = read_line_piece(line_piece, LINE_PIECE_SIZE);
     if (n <= 0) {
         return false;
     }
-    if (n > TAMPIEZA - 1) {
-        n = TAMPIEZA - 1;
+    if (n > LINE_PIECE_SIZE - 1) {
+        n = LINE_PIECE_SIZE - 1;
     }
-    numlinea++;
+    line_number++;
     // Only the end of the data stops a piece short of 89 characters without
     // its newline: that last line is read as if its editor had ended it.
-    if (n < TAMPIEZA - 1 && pieza[n - 1] != '\n') {
-        pieza[n++] = '\n';
+    if (n < LINE_PIECE_SIZE - 1 && line_piece[n - 1] != '\n') {
+        line_piece[n++] = '\n';
     }
-    pieza[n] = '\0';
+    line_piece[n] = '\0';
     int i = 0;
-    while (i < n && (pieza[i] == ' ' || pieza[i] == '\t')) {
+    while (i < n && (line_piece[i] == ' ' || line_piece[i] == '\t')) {
         i++;
     }
-    linea = pieza + i;
-    largo = n - i;
+    line_text = line_piece + i;
+    line_length = n - i;
     return true;
 }
 
-static bool soloretorno()
+static bool is_only_newline()
 {
-    return largo == 1 && linea[0] == '\n';
+    return line_length == 1 && line_text[0] == '\n';
 }
 
-static bool acabaenretorno()
+static bool ends_with_newline()
 {
-    return largo > 0 && linea[largo - 1] == '\n';
+    return line_length > 0 && line_text[line_length - 1] == '\n';
 }
 
 // Case is ignored for the letters A to Z only.
-static bool empiezapor(const char* clave)
+static bool starts_with(const char* keyword)
 {
-    int k = static_cast<int>(std::strlen(clave));
-    if (largo < k) {
+    int k = static_cast<int>(std::strlen(keyword));
+    if (line_length < k) {
         return false;
     }
     for (int i = 0; i < k; i++) {
-        char c = linea[i];
+        char c = line_text[i];
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
-        if (c != clave[i]) {
+        if (c != keyword[i]) {
             return false;
         }
     }
     return true;
 }
 
-static bool esespacio(char c)
+static bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -98,89 +98,89 @@ static bool esespacio(char c)
 // Decimal reading from an offset as the C library's strtol does it. Digits
 // beyond 32 bits stop growing the value but keep it beyond every range, so a
 // huge number is out of range and never wraps into it.
-static int64_t leenumero(int desde)
+static int64_t read_number(int offset)
 {
-    int i = desde;
-    while (i < largo && esespacio(linea[i])) {
+    int i = offset;
+    while (i < line_length && is_space(line_text[i])) {
         i++;
     }
-    bool negativo = false;
-    if (i < largo && (linea[i] == '+' || linea[i] == '-')) {
-        negativo = linea[i] == '-';
+    bool negative = false;
+    if (i < line_length && (line_text[i] == '+' || line_text[i] == '-')) {
+        negative = line_text[i] == '-';
         i++;
     }
     int64_t v = 0;
-    while (i < largo && linea[i] >= '0' && linea[i] <= '9') {
+    while (i < line_length && line_text[i] >= '0' && line_text[i] <= '9') {
         if (v <= INT32_MAX) {
-            v = v * 10 + (linea[i] - '0');
+            v = v * 10 + (line_text[i] - '0');
         }
         i++;
     }
-    return negativo ? -v : v;
+    return negative ? -v : v;
 }
 
-static bool dentro(int64_t v, int64_t minimo, int64_t maximo)
+static bool in_range(int64_t v, int64_t minimum, int64_t maximum)
 {
-    return v >= minimo && v <= maximo;
+    return v >= minimum && v <= maximum;
 }
 
-static void ponnombre()
+static void set_stage_name()
 {
-    int n = largo > 7 ? largo - 7 : 0;
+    int n = line_length > 7 ? line_length - 7 : 0;
     if (n > NAME_LENGTH - 1) {
         console_print("Error linea %d: nombre de fase demasiado largo -nivel %d- (20 max.).\n",
-                numlinea, nivelactual);
-        errores++;
+                line_number, current_level);
+        error_count++;
         return;
     }
-    char* nombre = scrname[(nivelactual - 1) / 3];
-    std::memcpy(nombre, linea + 7, static_cast<size_t>(n));
-    nombre[n] = '\0';
+    char* name = scrname[(current_level - 1) / 3];
+    std::memcpy(name, line_text + 7, static_cast<size_t>(n));
+    name[n] = '\0';
 }
 
-static void empiezanivel(uint8_t v)
+static void start_level(uint8_t v)
 {
-    nivelactual = v;
+    current_level = v;
     scrrec& r = scr[v];
     // The preset screen is never inherited: only a block of its own gives one.
     r.altura = 0;
-    r.elevador = actual.elevador;
-    r.freqelevador = actual.freqelevador;
-    r.defectos = actual.defectos;
-    r.freqdefectos = actual.freqdefectos;
-    r.lineas = actual.lineas;
-    r.velocidad = actual.velocidad;
-    r.fondo = actual.fondo;
-    r.juego = actual.juego;
-    r.aceleracion = actual.aceleracion;
+    r.elevador = current_settings.elevador;
+    r.freqelevador = current_settings.freqelevador;
+    r.defectos = current_settings.defectos;
+    r.freqdefectos = current_settings.freqdefectos;
+    r.lineas = current_settings.lineas;
+    r.velocidad = current_settings.velocidad;
+    r.fondo = current_settings.fondo;
+    r.juego = current_settings.juego;
+    r.aceleracion = current_settings.aceleracion;
 }
 
 // The rows of a screen block, as many as the current altura; false when the
 // data ends inside it.
-static bool leepantalla()
+static bool read_preset_screen()
 {
-    uint8_t a = actual.altura;
-    scrrec& r = scr[nivelactual];
-    for (int fila = 20 - a; fila < 20; fila++) {
+    uint8_t a = current_settings.altura;
+    scrrec& r = scr[current_level];
+    for (int row = 20 - a; row < 20; row++) {
         do {
-            if (!leelinea()) {
+            if (!read_line()) {
                 r.altura = a;
                 return false;
             }
-        } while (soloretorno());
+        } while (is_only_newline());
         for (int x = 0; x < 10; x++) {
             // A row whose text stops before ten characters is short, newline or not.
-            char c = x < largo ? linea[x] : '\n';
+            char c = x < line_length ? line_text[x] : '\n';
             if (c == '\n') {
                 console_print("Error linea %d: %dª linea de pantalla, inacabada -nivel %d-.\n",
-                        numlinea, fila - (20 - a) + 1, nivelactual);
-                errores++;
+                        line_number, row - (20 - a) + 1, current_level);
+                error_count++;
                 for (; x < 10; x++) {
-                    r.pantalla[fila][x] = 99;
+                    r.pantalla[row][x] = 99;
                 }
                 break;
             }
-            r.pantalla[fila][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : 99;
+            r.pantalla[row][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : 99;
         }
     }
     r.altura = a;
@@ -188,145 +188,147 @@ static bool leepantalla()
 }
 
 // One statement; false when the reading must end.
-static bool run_program(int orden)
+static bool run_program(int keyword_index)
 {
-    scrrec& r = scr[nivelactual];
+    scrrec& r = scr[current_level];
     int64_t v = 0;
-    switch (orden) {
+    switch (keyword_index) {
     case 0:
-        v = leenumero(12);
-        if (!dentro(v, 0, 100)) {
+        v = read_number(12);
+        if (!in_range(v, 0, 100)) {
             console_print("Error linea %d: en valor de 'aceleración' -nivel %d- (0...100).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
-            r.aceleracion = actual.aceleracion = static_cast<uint8_t>(v);
+            r.aceleracion = current_settings.aceleracion = static_cast<uint8_t>(v);
         }
         break;
     case 1:
-        v = leenumero(7);
-        if (!dentro(v, 0, 20)) {
-            console_print("Error: en valor de 'altura' -nivel %d- (0...20).\n", nivelactual);
-            errores++;
+        v = read_number(7);
+        if (!in_range(v, 0, 20)) {
+            console_print("Error: en valor de 'altura' -nivel %d- (0...20).\n", current_level);
+            error_count++;
         } else {
-            r.altura = actual.altura = static_cast<uint8_t>(v);
+            r.altura = current_settings.altura = static_cast<uint8_t>(v);
         }
         break;
     case 2:
-        ponnombre();
+        set_stage_name();
         break;
     case 3:
-        v = leenumero(9);
-        if (!dentro(v, 0, 200)) {
+        v = read_number(9);
+        if (!in_range(v, 0, 200)) {
             console_print("Error linea %d: en valor de 'elevador' -nivel %d- (0 or 200).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
-            r.elevador = actual.elevador = v != 0 ? 1 : 255;
-            r.freqelevador = actual.freqelevador = static_cast<uint8_t>(v);
+            r.elevador = current_settings.elevador = v != 0 ? 1 : 255;
+            r.freqelevador = current_settings.freqelevador = static_cast<uint8_t>(v);
         }
         break;
     case 4:
-        v = leenumero(9);
-        if (!dentro(v, 0, 200)) {
+        v = read_number(9);
+        if (!in_range(v, 0, 200)) {
             console_print("Error linea %d: en valor de 'defectos' -nivel %d- (0 or 200).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
-            r.defectos = actual.defectos = v != 0 ? 1 : 255;
-            r.freqdefectos = actual.freqdefectos = static_cast<uint8_t>(v);
+            r.defectos = current_settings.defectos = v != 0 ? 1 : 255;
+            r.freqdefectos = current_settings.freqdefectos = static_cast<uint8_t>(v);
         }
         break;
     case 5:
-        v = leenumero(7);
-        if (!dentro(v, 1, 60000)) {
+        v = read_number(7);
+        if (!in_range(v, 1, 60000)) {
             console_print("Error lineas %d: en valor de 'lineas' -nivel %d- (1...60000).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
-            r.lineas = actual.lineas = static_cast<uint16_t>(v);
+            r.lineas = current_settings.lineas = static_cast<uint16_t>(v);
         }
         break;
     case 6:
-        v = leenumero(10);
-        if (!dentro(v, 0, 100)) {
+        v = read_number(10);
+        if (!in_range(v, 0, 100)) {
             console_print("Error linea %d: en valor de 'velocidad' -nivel %d- (0...100).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
             // The file speaks 0 to 100; the game runs on 0 to 600.
-            r.velocidad = actual.velocidad = static_cast<int16_t>(v * 6);
+            r.velocidad = current_settings.velocidad = static_cast<int16_t>(v * 6);
         }
         break;
     case 7:
-        v = leenumero(6);
-        if (!dentro(v, 0, 20)) {
+        v = read_number(6);
+        if (!in_range(v, 0, 20)) {
             console_print("Error linea %d: en valor de 'fondo' -nivel %d- (0...20).\n",
-                    numlinea, nivelactual);
-            errores++;
+                    line_number, current_level);
+            error_count++;
         } else {
-            r.fondo = actual.fondo = static_cast<uint8_t>(v);
+            r.fondo = current_settings.fondo = static_cast<uint8_t>(v);
         }
         break;
     case 8:
-        r.juego = actual.juego = 1;
+        r.juego = current_settings.juego = 1;
         break;
     case 9:
-        r.juego = actual.juego = 255;
+        r.juego = current_settings.juego = 255;
         break;
     case 10:
-        v = leenumero(6);
-        if (!dentro(v, 1, 150)) {
-            console_print("Error linea %d: en valor de nivel (1...150).\n", numlinea);
-            errores++;
+        v = read_number(6);
+        if (!in_range(v, 1, 150)) {
+            console_print("Error linea %d: en valor de nivel (1...150).\n", line_number);
+            error_count++;
         } else {
-            empiezanivel(static_cast<uint8_t>(v));
+            start_level(static_cast<uint8_t>(v));
         }
         break;
     default:
-        return leepantalla();
+        return read_preset_screen();
     }
     return true;
 }
 
 int32_t read_open_level_file()
 {
-    numlinea = 0;
-    errores = 0;
-    nivelactual = 1;
+    line_number = 0;
+    error_count = 0;
+    current_level = 1;
     // Every record holds the defaults when the reading starts; entry 0 is
     // never written by the file.
-    actual = scr[0];
+    current_settings = scr[0];
     console_print("WAIT A MOMENT.......\n");
-    while (leelinea()) {
-        if (soloretorno() || (largo > 0 && linea[0] == '#')) {
+    while (read_line()) {
+        if (is_only_newline() || (line_length > 0 && line_text[0] == '#')) {
             continue;
         }
-        if (!acabaenretorno()) {
-            console_print("Error linea %d: linea demasiado larga -nivel %d-.\n", numlinea, nivelactual);
-            errores++;
+        if (!ends_with_newline()) {
+            console_print("Error linea %d: linea demasiado larga -nivel %d-.\n",
+                    line_number, current_level);
+            error_count++;
             // The rest of the line comes next under the same number.
-            numlinea--;
+            line_number--;
             continue;
         }
-        int orden = 0;
-        while (orden < NCLAVES && !empiezapor(claves[orden])) {
-            orden++;
+        int keyword_index = 0;
+        while (keyword_index < KEYWORD_COUNT && !starts_with(KEYWORDS[keyword_index])) {
+            keyword_index++;
         }
-        if (orden == NCLAVES) {
-            if (empiezapor("fin") || errores >= MAXERRORES) {
+        if (keyword_index == KEYWORD_COUNT) {
+            if (starts_with("fin") || error_count >= MAX_ERRORS) {
                 break;
             }
-            console_print("Error linea %d: comando desconocido... -nivel %d-.\n", numlinea, nivelactual);
-            errores++;
+            console_print("Error linea %d: comando desconocido... -nivel %d-.\n",
+                    line_number, current_level);
+            error_count++;
             continue;
         }
-        if (!run_program(orden)) {
+        if (!run_program(keyword_index)) {
             break;
         }
     }
-    lastlevel = static_cast<uint8_t>(nivelactual + 1);
-    return errores;
+    lastlevel = static_cast<uint8_t>(current_level + 1);
+    return error_count;
 }
 
 int32_t cargador()
@@ -344,14 +346,14 @@ int32_t cargador()
     return n;
 }
 
-int32_t load_from_memory(const uint8_t* losetas, size_t nlosetas,
-                        const uint8_t* niveles, size_t nniveles)
+int32_t load_from_memory(const uint8_t* tile_data, size_t tile_size,
+                        const uint8_t* level_data, size_t level_size)
 {
     clear_tiles();
-    open_text_bytes(losetas, nlosetas);
+    open_text_bytes(tile_data, tile_size);
     read_open_tile_file();
     set_default_settings();
-    open_text_bytes(niveles, nniveles);
+    open_text_bytes(level_data, level_size);
     int32_t n = read_open_level_file();
     close_text_file();
     return n;

@@ -18,15 +18,15 @@ void clear_tiles()
 
 // Fills one record; false once the data is exhausted, so a short file leaves
 // the rest of this record and every later one at zero.
-static bool leeregistro(uint8_t* registro)
+static bool read_record(uint8_t* record)
 {
-    int hecho = 0;
-    while (hecho < TILE_BYTES) {
-        int n = read_block(registro + hecho, TILE_BYTES - hecho);
+    int filled = 0;
+    while (filled < TILE_BYTES) {
+        int n = read_block(record + filled, TILE_BYTES - filled);
         if (n <= 0) {
             return false;
         }
-        hecho += n;
+        filled += n;
     }
     return true;
 }
@@ -34,12 +34,12 @@ static bool leeregistro(uint8_t* registro)
 void read_open_tile_file()
 {
     for (int i = 0; i < BACKGROUND_COUNT; i++) {
-        if (!leeregistro(bitnada[i])) {
+        if (!read_record(bitnada[i])) {
             return;
         }
     }
     for (int i = 0; i < BRICK_COUNT; i++) {
-        if (!leeregistro(bitbrick[i])) {
+        if (!read_record(bitbrick[i])) {
             return;
         }
     }
