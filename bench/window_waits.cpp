@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 #include "platform/harness/run.h"
-#include "platform/sdl/window.h"
+#include "platform/device.h"
+#include "platform/held_clock.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     if (filas < 1) {
         filas = 10;
     }
-    if (!ventana::abre()) {
+    if (!SCREEN_DEVICE.open()) {
         std::fprintf(stderr, "bench_ventana: no display\n");
         return 2;
     }
@@ -42,8 +43,8 @@ int main(int argc, char** argv)
     try {
         // The window's first frames are slow to present; rows are then counted
         // from the end of a wait, as the game's are.
-        int64_t t = ventana::reloj() + 300;
-        ventana::duermehasta(t);
+        int64_t t = (held_clock_ns() / 1000000) + 300;
+        SCREEN_DEVICE.sleep_until(t);
         uint8_t teclas[32];
         double cpu0 = cpums();
         double inicio = relojms();
@@ -52,8 +53,8 @@ int main(int argc, char** argv)
         for (int f = 0; f < filas; f++) {
             for (int p = 0; p < PASES; p++) {
                 t++;
-                ventana::duermehasta(t);
-                ventana::recogeteclas(teclas, 32);
+                SCREEN_DEVICE.sleep_until(t);
+                SCREEN_DEVICE.take_keys(teclas, 32);
             }
             double ahora = relojms();
             double desvio = ahora - anterior - PASES;
@@ -76,6 +77,6 @@ int main(int argc, char** argv)
     } catch (const RunEnd&) {
         std::fprintf(stderr, "bench_ventana: the window was closed\n");
     }
-    ventana::cierra();
+    SCREEN_DEVICE.close();
     return 0;
 }

@@ -14,7 +14,6 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
-#include "platform/harness/run.h"
 
 // The record after the last level read becomes the endless closing level:
 // no preset, elevator and defects on, no lines to clear.
@@ -63,9 +62,6 @@ int program_main()
     if (error_count > 0) {
         console_print("\nTotal errors : %d \n\n", error_count);
         return 1;
-    }
-    if (modocomprobar()) {
-        return 0;
     }
 
     prepare_closing_level();

@@ -1,72 +1,76 @@
-// Game time: the game's waits on either backend, and the stop of a run at its time limit.
+// Game time: the game's waits on any device, and the stop of a scripted run at its time limit.
 #include "platform/clock.h"
 
-#include "platform/nucleo.h"
-#include "platform/harness/run.h"
-#include "platform/sdl/window.h"
+#include <algorithm>
 
-namespace nucleo {
+#include "platform/clock_control.h"
+#include "platform/device.h"
+#include "platform/harness/shots.h"
+#include "platform/keyboard_control.h"
+#include "platform/run_end.h"
 
-Modo modo = Modo::sinventana;
-int64_t tiempo = 0;
-int64_t limite = SINLIMITE;
 namespace {
-int64_t techo = SINLIMITE;
+
+int64_t now = 0;
+int64_t stop_at = NO_LIMIT;
+int64_t until_limit = NO_LIMIT;
+bool scripted_run = false;
+
 }
 
-void reiniciareloj(Modo m, int64_t tope, int64_t hasta)
+void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until)
 {
-    modo = m;
-    tiempo = 0;
-    limite = tope;
-    techo = hasta;
+    now = 0;
+    scripted_run = scripted;
+    until_limit = until;
+    stop_at = until;
+    if (scripted) {
+        stop_at = std::min(stop_at, last_key_stamp + IDLE_STOP_MS);
+    }
 }
 
-void alargalimite(int64_t ultimosello)
+void extend_stop_for_key(int64_t stamp)
 {
-    if (modo != Modo::sinventana) {
+    if (!scripted_run) {
         return;
     }
-    int64_t nuevo = ultimosello + INACTIVIDAD;
-    if (nuevo > techo) {
-        nuevo = techo;
-    }
-    if (nuevo > limite) {
-        limite = nuevo;
-    }
+    stop_at = std::max(stop_at, std::min(stamp + IDLE_STOP_MS, until_limit));
 }
 
-void avanzahasta(int64_t t)
+void advance_clock_to(int64_t t)
 {
-    if (t >= limite) {
-        // The picture of the last moment before the limit is what pending shots show.
-        tomafotos(limite);
-        tiempo = limite;
+    if (t >= stop_at) {
+        // The picture of the last moment before the stop is what pending shots show.
+        take_shots_before(stop_at);
+        now = stop_at;
         throw RunEnd{0};
     }
-    if (t > tiempo) {
-        tomafotos(t);
-        tiempo = t;
+    if (t > now) {
+        take_shots_before(t);
+        now = t;
     }
 }
 
+int64_t clamp_to_stop(int64_t t)
+{
+    return std::min(t, stop_at);
+}
+
+bool reaches_stop(int64_t t)
+{
+    return t >= stop_at;
 }
 
 void wait_ms(uint16_t ms)
 {
-    using namespace nucleo;
-    int64_t destino = tiempo + ms;
-    if (modo != Modo::sinventana) {
-        // An absolute deadline: what drawing cost is taken from the sleep, not added to it.
-        ventana::duermehasta(destino < limite ? destino : limite);
-    }
-    avanzahasta(destino);
-    if (modo == Modo::ventana) {
-        recogeteclasventana();
-    }
+    const int64_t deadline = now + ms;
+    // An absolute deadline: what drawing cost is taken from the sleep, not added to it.
+    device->sleep_until(clamp_to_stop(deadline));
+    advance_clock_to(deadline);
+    collect_typed_keys();
 }
 
 int64_t game_time()
 {
-    return nucleo::tiempo;
+    return now;
 }

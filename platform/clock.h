@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// Waits n ms of game time. Headless runs add n at once; the window sleeps to
-// an absolute deadline so drawing costs never add up to drift.
+// Waits n ms of game time. Headless runs add n at once; a window sleeps to
+// an absolute deadline, so drawing costs never add up to drift.
 void wait_ms(uint16_t ms);
 
 // Current game time in ms since start; only traces read it.

@@ -14,11 +14,11 @@ void clear_console()
     }
 }
 
-void console_print(const char* formato, ...)
+void console_print(const char* format, ...)
 {
     va_list args;
-    va_start(args, formato);
-    vprintf(formato, args);
+    va_start(args, format);
+    vprintf(format, args);
     va_end(args);
     fflush(stdout);
 }

@@ -5,4 +5,4 @@
 void clear_console();
 
 // printf-style output to standard output.
-void console_print(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

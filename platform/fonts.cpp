@@ -162,7 +162,7 @@ const Fuente* fuentejuego(int numero)
     return validas[i] ? &fuentes[i] : nullptr;
 }
 
-int trazatexto(int fuente, int tam, int x, int y, const char* texto, Trazador traza)
+int draw_text_strokes(int fuente, int tam, int x, int y, const char* texto, Trazador traza)
 {
     const Fuente* f = fuentejuego(fuente);
     if (f == nullptr || tam < 1) {

@@ -38,4 +38,4 @@ using Trazador = void (*)(int x1, int y1, int x2, int y2);
 // Hands every stroke of texto, drawn with its top-left corner at (x, y) in
 // game font fuente at size tam, to traza. Returns the width in pixels the
 // text advances; nothing happens for a font without glyphs.
-int trazatexto(int fuente, int tam, int x, int y, const char* texto, Trazador traza);
+int draw_text_strokes(int fuente, int tam, int x, int y, const char* texto, Trazador traza);

@@ -10,56 +10,59 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/fonts.h"
+#include "platform/graphics_control.h"
 #include "platform/shown_page.h"
 
 namespace {
 
-constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int COLORMAXIMO = 15;
+constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int MAX_COLOR = 15;
 constexpr int GROK = 0;
 constexpr int GRNOTDETECTED = -2;
 constexpr int GRINVALIDMODE = -10;
 
-uint8_t paginas[2][PIXELES];
-int activa = 0;
+uint8_t pages[2][PIXEL_COUNT];
+int active = 0;
 int visual = 0;
-int color = COLORMAXIMO;
-int colorrelleno = COLORMAXIMO;
-int fuentetexto = 0;
-int tamtexto = 1;
-int resultado = GROK;
+int color = MAX_COLOR;
+int fill_color = MAX_COLOR;
+int text_font = 0;
+int text_size = 1;
+int result = GROK;
+bool display_open = false;
 
 // Pixels the running fill has already taken (those stamped with its
 // number, so no fill has to clear the whole map first), and its pending spans.
-uint16_t visitado[PIXELES];
-uint16_t sello = 0;
-struct Semilla {
+uint16_t fill_mark[PIXEL_COUNT];
+uint16_t fill_stamp = 0;
+struct FillSeed {
     int16_t x;
     int16_t y;
 };
-std::vector<Semilla> semillas;
+std::vector<FillSeed> fill_seeds;
 
-uint8_t* lienzo() { return paginas[activa]; }
+uint8_t* active_pixels() { return pages[active]; }
 
-bool dentro(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT; }
+bool on_screen(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT; }
 
 // The window repaints only when the picture it shows may have moved.
-void cambio()
+void note_change()
 {
-    if (activa == visual) {
-        pantallacambiada();
+    if (active == visual) {
+        note_shown_page_change();
     }
 }
 
-void punto(int x, int y, int c)
+void plot(int x, int y, int c)
 {
-    if (dentro(x, y)) {
-        lienzo()[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
+    if (on_screen(x, y)) {
+        active_pixels()[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
     }
 }
 
-void horizontal(int x1, int x2, int y, int c)
+void horizontal_span(int x1, int x2, int y, int c)
 {
     if (y < 0 || y >= SCREEN_HEIGHT) {
         return;
@@ -74,11 +77,11 @@ void horizontal(int x1, int x2, int y, int c)
         x2 = SCREEN_WIDTH - 1;
     }
     if (x1 <= x2) {
-        std::memset(lienzo() + y * SCREEN_WIDTH + x1, c, static_cast<size_t>(x2 - x1 + 1));
+        std::memset(active_pixels() + y * SCREEN_WIDTH + x1, c, static_cast<size_t>(x2 - x1 + 1));
     }
 }
 
-void vertical(int x, int y1, int y2, int c)
+void vertical_span(int x, int y1, int y2, int c)
 {
     if (x < 0 || x >= SCREEN_WIDTH) {
         return;
@@ -92,7 +95,7 @@ void vertical(int x, int y1, int y2, int c)
     if (y2 >= SCREEN_HEIGHT) {
         y2 = SCREEN_HEIGHT - 1;
     }
-    uint8_t* p = lienzo() + y1 * SCREEN_WIDTH + x;
+    uint8_t* p = active_pixels() + y1 * SCREEN_WIDTH + x;
     for (int y = y1; y <= y2; ++y, p += SCREEN_WIDTH) {
         *p = static_cast<uint8_t>(c);
     }
@@ -100,83 +103,103 @@ void vertical(int x, int y1, int y2, int c)
 
 // Bresenham over the whole line, each pixel clipped on its own, so a line
 // partly off the screen keeps exactly the pixels it would have on it.
-void recta(int x1, int y1, int x2, int y2, int c)
+void draw_line(int x1, int y1, int x2, int y2, int c)
 {
     if (y1 == y2) {
-        horizontal(x1, x2, y1, c);
+        horizontal_span(x1, x2, y1, c);
         return;
     }
     if (x1 == x2) {
-        vertical(x1, y1, y2, c);
+        vertical_span(x1, y1, y2, c);
         return;
     }
     int dx = std::abs(x2 - x1);
     int dy = -std::abs(y2 - y1);
-    int pasox = x1 < x2 ? 1 : -1;
-    int pasoy = y1 < y2 ? 1 : -1;
+    int step_x = x1 < x2 ? 1 : -1;
+    int step_y = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        punto(x1, y1, c);
+        plot(x1, y1, c);
         if (x1 == x2 && y1 == y2) {
             break;
         }
-        int doble = 2 * error;
-        if (doble >= dy) {
+        int twice = 2 * error;
+        if (twice >= dy) {
             error += dy;
-            x1 += pasox;
+            x1 += step_x;
         }
-        if (doble <= dx) {
+        if (twice <= dx) {
             error += dx;
-            y1 += pasoy;
+            y1 += step_y;
         }
     }
 }
 
-void trazo(int x1, int y1, int x2, int y2) { recta(x1, y1, x2, y2, color); }
+void draw_stroke(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, color); }
 
 } // namespace
 
 void initgraph(int* driver, int* mode, const char*)
 {
-    bool valido = driver != nullptr && mode != nullptr
+    bool valid = driver != nullptr && mode != nullptr
                   && (*driver == VGA || *driver == EGA) && *mode == 1;
-    if (!valido) {
-        resultado = GRINVALIDMODE;
+    if (!valid) {
+        result = GRINVALIDMODE;
         if (driver != nullptr) {
-            *driver = resultado;
+            *driver = result;
         }
         return;
     }
-    if (!abrepantalla()) {
-        resultado = GRNOTDETECTED;
-        *driver = resultado;
+    if (!display_open) {
+        display_open = device->open();
+    }
+    if (!display_open) {
+        result = GRNOTDETECTED;
+        *driver = result;
         return;
     }
-    std::memset(paginas, 0, sizeof paginas);
-    activa = 0;
+    std::memset(pages, 0, sizeof pages);
+    active = 0;
     visual = 0;
-    color = COLORMAXIMO;
-    colorrelleno = COLORMAXIMO;
-    fuentetexto = 0;
-    tamtexto = 1;
-    resultado = GROK;
-    pantallacambiada();
+    color = MAX_COLOR;
+    fill_color = MAX_COLOR;
+    text_font = 0;
+    text_size = 1;
+    result = GROK;
+    note_shown_page_change();
 }
 
 // Like the library, reading the result clears it.
 int graphresult()
 {
-    int r = resultado;
-    resultado = GROK;
+    int r = result;
+    result = GROK;
     return r;
 }
 
-void closegraph() { cierrapantalla(); }
+void closegraph() { close_display(); }
+
+void reset_graphics()
+{
+    close_display();
+    std::memset(pages, 0, sizeof pages);
+    active = 0;
+    visual = 0;
+    result = GROK;
+}
+
+void close_display()
+{
+    if (display_open) {
+        display_open = false;
+        device->close();
+    }
+}
 
 void setactivepage(int p)
 {
     if (p == 0 || p == 1) {
-        activa = p;
+        active = p;
     }
 }
 
@@ -184,111 +207,111 @@ void setvisualpage(int p)
 {
     if ((p == 0 || p == 1) && p != visual) {
         visual = p;
-        pantallacambiada();
+        note_shown_page_change();
     }
 }
 
 void cleardevice()
 {
-    std::memset(lienzo(), 0, PIXELES);
-    cambio();
+    std::memset(active_pixels(), 0, PIXEL_COUNT);
+    note_change();
 }
 
-void setcolor(int c) { color = c & COLORMAXIMO; }
+void setcolor(int c) { color = c & MAX_COLOR; }
 
 int getcolor() { return color; }
 
 void line(int x1, int y1, int x2, int y2)
 {
-    recta(x1, y1, x2, y2, color);
-    cambio();
+    draw_line(x1, y1, x2, y2, color);
+    note_change();
 }
 
-void rectangle(int izq, int arriba, int dcha, int abajo)
+void rectangle(int left, int top, int right, int bottom)
 {
-    recta(izq, arriba, dcha, arriba, color);
-    recta(dcha, arriba, dcha, abajo, color);
-    recta(dcha, abajo, izq, abajo, color);
-    recta(izq, abajo, izq, arriba, color);
-    cambio();
+    draw_line(left, top, right, top, color);
+    draw_line(right, top, right, bottom, color);
+    draw_line(right, bottom, left, bottom, color);
+    draw_line(left, bottom, left, top, color);
+    note_change();
 }
 
-void setfillstyle(int, int c) { colorrelleno = c & COLORMAXIMO; }
+void setfillstyle(int, int c) { fill_color = c & MAX_COLOR; }
 
 // Scanline fill over 4-connected pixels; only the border colour stops it,
 // so pixels already of the fill colour are crossed like any other.
-void floodfill(int x, int y, int borde)
+void floodfill(int x, int y, int border)
 {
-    uint8_t* p = lienzo();
-    if (!dentro(x, y) || p[y * SCREEN_WIDTH + x] == borde) {
+    uint8_t* p = active_pixels();
+    if (!on_screen(x, y) || p[y * SCREEN_WIDTH + x] == border) {
         return;
     }
-    if (++sello == 0) {
-        std::memset(visitado, 0, sizeof visitado);
-        sello = 1;
+    if (++fill_stamp == 0) {
+        std::memset(fill_mark, 0, sizeof fill_mark);
+        fill_stamp = 1;
     }
-    semillas.clear();
-    semillas.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-    const uint16_t marca = sello;
-    while (!semillas.empty()) {
-        Semilla s = semillas.back();
-        semillas.pop_back();
-        uint8_t* fila = p + s.y * SCREEN_WIDTH;
-        uint16_t* hecho = visitado + s.y * SCREEN_WIDTH;
-        if (hecho[s.x] == marca || fila[s.x] == borde) {
+    fill_seeds.clear();
+    fill_seeds.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    const uint16_t mark = fill_stamp;
+    while (!fill_seeds.empty()) {
+        FillSeed s = fill_seeds.back();
+        fill_seeds.pop_back();
+        uint8_t* row_pixels = p + s.y * SCREEN_WIDTH;
+        uint16_t* row_marks = fill_mark + s.y * SCREEN_WIDTH;
+        if (row_marks[s.x] == mark || row_pixels[s.x] == border) {
             continue;
         }
-        int izq = s.x;
-        while (izq > 0 && hecho[izq - 1] != marca && fila[izq - 1] != borde) {
-            --izq;
+        int left = s.x;
+        while (left > 0 && row_marks[left - 1] != mark && row_pixels[left - 1] != border) {
+            --left;
         }
-        int dcha = s.x;
-        while (dcha < SCREEN_WIDTH - 1 && hecho[dcha + 1] != marca && fila[dcha + 1] != borde) {
-            ++dcha;
+        int right = s.x;
+        while (right < SCREEN_WIDTH - 1 && row_marks[right + 1] != mark && row_pixels[right + 1] != border) {
+            ++right;
         }
-        std::memset(fila + izq, colorrelleno, static_cast<size_t>(dcha - izq + 1));
-        for (int i = izq; i <= dcha; ++i) {
-            hecho[i] = marca;
+        std::memset(row_pixels + left, fill_color, static_cast<size_t>(right - left + 1));
+        for (int i = left; i <= right; ++i) {
+            row_marks[i] = mark;
         }
         // Queue the start of every free run just above and below the span.
-        for (int vecina = s.y - 1; vecina <= s.y + 1; vecina += 2) {
-            if (vecina < 0 || vecina >= SCREEN_HEIGHT) {
+        for (int neighbour = s.y - 1; neighbour <= s.y + 1; neighbour += 2) {
+            if (neighbour < 0 || neighbour >= SCREEN_HEIGHT) {
                 continue;
             }
-            const uint8_t* otra = p + vecina * SCREEN_WIDTH;
-            const uint16_t* otrohecho = visitado + vecina * SCREEN_WIDTH;
-            bool enrun = false;
-            for (int i = izq; i <= dcha; ++i) {
-                bool libre = otrohecho[i] != marca && otra[i] != borde;
-                if (libre && !enrun) {
-                    semillas.push_back({static_cast<int16_t>(i), static_cast<int16_t>(vecina)});
+            const uint8_t* other_row = p + neighbour * SCREEN_WIDTH;
+            const uint16_t* other_marks = fill_mark + neighbour * SCREEN_WIDTH;
+            bool in_run = false;
+            for (int i = left; i <= right; ++i) {
+                bool free = other_marks[i] != mark && other_row[i] != border;
+                if (free && !in_run) {
+                    fill_seeds.push_back({static_cast<int16_t>(i), static_cast<int16_t>(neighbour)});
                 }
-                enrun = libre;
+                in_run = free;
             }
         }
     }
-    cambio();
+    note_change();
 }
 
 void putpixel(int x, int y, int c)
 {
-    punto(x, y, c & COLORMAXIMO);
-    cambio();
+    plot(x, y, c & MAX_COLOR);
+    note_change();
 }
 
-int getpixel(int x, int y) { return dentro(x, y) ? lienzo()[y * SCREEN_WIDTH + x] : 0; }
+int getpixel(int x, int y) { return on_screen(x, y) ? active_pixels()[y * SCREEN_WIDTH + x] : 0; }
 
 // Planar image: width - 1 and height - 1 (16 bits, low byte first), then
-// per row the planes 3, 2, 1, 0 of (width + 7) / 8 bytes each, leftmost
+// per row the planes 3, 2, 1, 0 of (width + 7) / 8 row_bytes each, leftmost
 // pixel in the top bit. Modes: 0 copy, 1 xor, 2 or, 3 and, 4 copy inverted.
 namespace {
 
 // Each bit of a plane byte spread to one byte, leftmost pixel in the lowest
 // byte, so eight pixels of a row are put together with a few shifts and ors
 // and copied in memory order on a little-endian machine.
-constexpr std::array<uint64_t, 256> extiendebits()
+constexpr std::array<uint64_t, 256> spread_bits()
 {
-    std::array<uint64_t, 256> tabla{};
+    std::array<uint64_t, 256> table{};
     for (int b = 0; b < 256; ++b) {
         uint64_t v = 0;
         for (int i = 0; i < 8; ++i) {
@@ -296,80 +319,85 @@ constexpr std::array<uint64_t, 256> extiendebits()
                 v |= uint64_t{1} << (8 * i);
             }
         }
-        tabla[b] = v;
+        table[b] = v;
     }
-    return tabla;
+    return table;
 }
 
-constexpr std::array<uint64_t, 256> BITSABYTES = extiendebits();
+constexpr std::array<uint64_t, 256> BITS_TO_BYTES = spread_bits();
 static_assert(std::endian::native == std::endian::little);
 
 }
 
-void putimage(int x, int y, const uint8_t* imagen, int modo, int largo)
+void putimage(int x, int y, const uint8_t* image, int mode, int length)
 {
-    if (imagen == nullptr || largo < 4) {
+    if (image == nullptr || length < 4) {
         return;
     }
-    int ancho = (imagen[0] | (imagen[1] << 8)) + 1;
-    int alto = (imagen[2] | (imagen[3] << 8)) + 1;
-    int bytes = (ancho + 7) / 8;
+    int width = (image[0] | (image[1] << 8)) + 1;
+    int height = (image[2] | (image[3] << 8)) + 1;
+    int row_bytes = (width + 7) / 8;
     // A header read from a file may claim more rows than its buffer holds:
     // only the rows that lie within the buffer are drawn.
-    int filas = std::min(alto, (largo - 4) / (4 * bytes));
-    int col0 = std::max(0, -x);
-    int col1 = std::min(ancho, SCREEN_WIDTH - x);
-    int fila0 = std::max(0, -y);
-    int fila1 = std::min(filas, SCREEN_HEIGHT - y);
-    uint8_t* p = lienzo();
-    uint8_t colores[8];
-    for (int fila = fila0; fila < fila1; ++fila) {
-        const uint8_t* p3 = imagen + 4 + fila * 4 * bytes;
-        const uint8_t* p2 = p3 + bytes;
-        const uint8_t* p1 = p2 + bytes;
-        const uint8_t* p0 = p1 + bytes;
-        uint8_t* destino = p + (y + fila) * SCREEN_WIDTH + x;
-        for (int byte = col0 >> 3; byte * 8 < col1; ++byte) {
-            uint64_t ocho = (BITSABYTES[p3[byte]] << 3) | (BITSABYTES[p2[byte]] << 2)
-                            | (BITSABYTES[p1[byte]] << 1) | BITSABYTES[p0[byte]];
-            int desde = std::max(col0, byte * 8);
-            int hasta = std::min(col1, byte * 8 + 8);
-            std::memcpy(colores, &ocho, sizeof colores);
-            if (modo == 0) {
-                std::memcpy(destino + desde, colores + (desde - byte * 8), static_cast<size_t>(hasta - desde));
+    int rows = std::min(height, (length - 4) / (4 * row_bytes));
+    int first_column = std::max(0, -x);
+    int end_column = std::min(width, SCREEN_WIDTH - x);
+    int first_row = std::max(0, -y);
+    int end_row = std::min(rows, SCREEN_HEIGHT - y);
+    uint8_t* p = active_pixels();
+    uint8_t colours[8];
+    for (int row_pixels = first_row; row_pixels < end_row; ++row_pixels) {
+        const uint8_t* p3 = image + 4 + row_pixels * 4 * row_bytes;
+        const uint8_t* p2 = p3 + row_bytes;
+        const uint8_t* p1 = p2 + row_bytes;
+        const uint8_t* p0 = p1 + row_bytes;
+        uint8_t* target = p + (y + row_pixels) * SCREEN_WIDTH + x;
+        for (int byte = first_column >> 3; byte * 8 < end_column; ++byte) {
+            uint64_t eight = (BITS_TO_BYTES[p3[byte]] << 3) | (BITS_TO_BYTES[p2[byte]] << 2)
+                            | (BITS_TO_BYTES[p1[byte]] << 1) | BITS_TO_BYTES[p0[byte]];
+            int from = std::max(first_column, byte * 8);
+            int to = std::min(end_column, byte * 8 + 8);
+            std::memcpy(colours, &eight, sizeof colours);
+            if (mode == 0) {
+                std::memcpy(target + from, colours + (from - byte * 8), static_cast<size_t>(to - from));
                 continue;
             }
-            for (int col = desde; col < hasta; ++col) {
-                uint8_t c = colores[col - byte * 8];
-                switch (modo) {
-                case 1: destino[col] = static_cast<uint8_t>(destino[col] ^ c); break;
-                case 2: destino[col] = static_cast<uint8_t>(destino[col] | c); break;
-                case 3: destino[col] = static_cast<uint8_t>(destino[col] & c); break;
-                default: destino[col] = static_cast<uint8_t>(~c & COLORMAXIMO); break;
+            for (int col = from; col < to; ++col) {
+                uint8_t c = colours[col - byte * 8];
+                switch (mode) {
+                case 1: target[col] = static_cast<uint8_t>(target[col] ^ c); break;
+                case 2: target[col] = static_cast<uint8_t>(target[col] | c); break;
+                case 3: target[col] = static_cast<uint8_t>(target[col] & c); break;
+                default: target[col] = static_cast<uint8_t>(~c & MAX_COLOR); break;
                 }
             }
         }
     }
-    cambio();
+    note_change();
 }
 
-void settextstyle(int fuente, int, int tam)
+void settextstyle(int font, int, int size)
 {
-    fuentetexto = fuente;
-    tamtexto = tam;
+    text_font = font;
+    text_size = size;
 }
 
-void outtextxy(int x, int y, const char* texto)
+void outtextxy(int x, int y, const char* text)
 {
-    if (texto == nullptr) {
+    if (text == nullptr) {
         return;
     }
-    trazatexto(fuentetexto, tamtexto, x, y, texto, trazo);
-    cambio();
+    draw_text_strokes(text_font, text_size, x, y, text, draw_stroke);
+    note_change();
 }
 
 int visual_page() { return visual; }
 
-const uint8_t* pagina(int n) { return paginas[n == 1 ? 1 : 0]; }
+const uint8_t* page_pixels(int n) { return pages[n == 1 ? 1 : 0]; }
 
-void show_page_now() { presentapase(); }
+void show_page_now()
+{
+    if (display_open) {
+        device->show_now();
+    }
+}

@@ -17,7 +17,7 @@ constexpr int EGA = 3;
 // Opens the display (the window, or nothing headless): page 0 cleared,
 // active and shown, every setting at its default. graphresult() then
 // reports 0 on success.
-void initgraph(int* driver, int* mode, const char* ruta);
+void initgraph(int* driver, int* mode, const char* path);
 int graphresult();
 void closegraph();
 
@@ -26,21 +26,21 @@ void setvisualpage(int page);
 void cleardevice();
 void setcolor(int color);
 void line(int x1, int y1, int x2, int y2);
-void rectangle(int izq, int arriba, int dcha, int abajo);
-void setfillstyle(int patron, int color);
-void floodfill(int x, int y, int borde);
+void rectangle(int left, int top, int right, int bottom);
+void setfillstyle(int pattern, int color);
+void floodfill(int x, int y, int border);
 void putpixel(int x, int y, int color);
-// largo: the bytes the image's buffer holds; rows beyond it are not drawn.
-void putimage(int x, int y, const uint8_t* imagen, int modo, int largo);
-void settextstyle(int fuente, int direccion, int tam);
-void outtextxy(int x, int y, const char* texto);
+// length: the row_bytes the image's buffer holds; rows beyond it are not drawn.
+void putimage(int x, int y, const uint8_t* image, int mode, int length);
+void settextstyle(int font, int direction, int size);
+void outtextxy(int x, int y, const char* text);
 
 // Not in the original library: what the platform and tests look at.
 int getpixel(int x, int y);
 int getcolor();
 int visual_page();
 // Row-major 640x350 colour numbers of a page; page 1 stays black.
-const uint8_t* pagina(int n);
+const uint8_t* page_pixels(int n);
 // Shows the visual page at once in the window (the passes of the grid
 // wipe); takes no game time.
 void show_page_now();

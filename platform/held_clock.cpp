@@ -1,87 +1,70 @@
-// The window's clock: an anchor that moves by every stretch the game was held.
+// The held clock: an anchor that moves on by every stretch the game was held.
 #include "platform/held_clock.h"
 
 #include <atomic>
 #include <time.h>
 
-namespace ventana {
-
 namespace {
 
-// Only the game's thread writes; the audio thread reads. It reads the reasons
-// first: while any holds the clock it leaves game time alone, and the anchor
-// is moved before the last reason is cleared, so it never sees a stale anchor
-// with the clock running.
-std::atomic<int64_t> ancla{0};          // wall ns of game time 0, moved on by each hold
-std::atomic<int64_t> detenidodesde{0};
-std::atomic<uint8_t> razones{0};
+// Only the game's thread writes; an audio thread may read. It reads the
+// reasons first: while any holds the clock it leaves game time alone, and the
+// anchor is moved before the last reason is cleared, so it never sees a stale
+// anchor with the clock running.
+std::atomic<int64_t> anchor{0};      // wall ns of game time 0, moved on by each hold
+std::atomic<int64_t> held_since{0};
+std::atomic<uint8_t> reasons{0};
 
 }
 
-int64_t ahorans()
+int64_t wall_ns()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void duermehastans(int64_t ns)
+void start_held_clock()
 {
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-    ts.tv_nsec = static_cast<long>(ns % 1000000000);
-    // Absolute, so a signal or a late wake-up never stretches the wait.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        if (ahorans() >= ns) {
-            return;
-        }
-    }
+    reasons.store(0);
+    anchor.store(wall_ns());
 }
 
-void arrancareloj()
+int64_t held_clock_ns()
 {
-    razones.store(0);
-    ancla.store(ahorans());
+    const uint8_t r = reasons.load(std::memory_order_acquire);
+    const int64_t a = anchor.load(std::memory_order_acquire);
+    return (r != 0 ? held_since.load(std::memory_order_relaxed) : wall_ns()) - a;
 }
 
-int64_t relojns()
+int64_t wall_deadline_ns(int64_t game_ns)
 {
-    uint8_t r = razones.load(std::memory_order_acquire);
-    int64_t a = ancla.load(std::memory_order_acquire);
-    return (r != 0 ? detenidodesde.load(std::memory_order_relaxed) : ahorans()) - a;
+    const int64_t shift = reasons.load() != 0 ? wall_ns() - held_since.load() : 0;
+    return anchor.load() + shift + game_ns;
 }
 
-int64_t murodetiempo(int64_t ns)
+void hold_clock(uint8_t reason)
 {
-    int64_t desplazado = razones.load() != 0 ? ahorans() - detenidodesde.load() : 0;
-    return ancla.load() + desplazado + ns;
-}
-
-void detienereloj(uint8_t razon)
-{
-    uint8_t r = razones.load();
+    const uint8_t r = reasons.load();
     if (r == 0) {
-        detenidodesde.store(ahorans());
+        held_since.store(wall_ns());
     }
-    razones.store(static_cast<uint8_t>(r | razon), std::memory_order_release);
+    reasons.store(static_cast<uint8_t>(r | reason), std::memory_order_release);
 }
 
-void sueltareloj(uint8_t razon)
+void release_clock(uint8_t reason)
 {
-    uint8_t r = razones.load();
-    if ((r & razon) == 0) {
+    uint8_t r = reasons.load();
+    if ((r & reason) == 0) {
         return;
     }
-    r &= static_cast<uint8_t>(~razon);
+    r &= static_cast<uint8_t>(~reason);
     if (r == 0) {
-        ancla.store(ancla.load() + ahorans() - detenidodesde.load(), std::memory_order_release);
+        anchor.store(anchor.load() + wall_ns() - held_since.load(), std::memory_order_release);
     }
-    razones.store(r, std::memory_order_release);
+    reasons.store(r, std::memory_order_release);
 }
 
-uint8_t paradas()
+uint8_t clock_holds()
 {
-    return razones.load(std::memory_order_acquire);
-}
-
+    return reasons.load(std::memory_order_acquire);
 }

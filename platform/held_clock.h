@@ -1,30 +1,24 @@
-// The window's clock: wall time since the window opened, less the stretches the game is held.
-// Only platform/ includes this.
+// A clock for a device with a wall: game time is the wall time since the start, less every stretch the game was held.
+// Shared by the window and the browser. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 
-namespace ventana {
-
 // Why the clock is held; several may hold it at once.
-constexpr uint8_t PARADAPAUSA = 1;       // the Pause key
-constexpr uint8_t PARADAFOCO = 2;        // the window lost the focus
-constexpr uint8_t PARADAPRESENTA = 4;    // the wipe's passes are being shown
+constexpr uint8_t HELD_BY_PAUSE = 1;       // the player paused
+constexpr uint8_t HELD_BY_FOCUS = 2;       // the window or page lost the focus, or is hidden
+constexpr uint8_t HELD_BY_PRESENTING = 4;  // the wipe's passes are being shown one by one
 
 // Monotonic wall time in ns.
-int64_t ahorans();
-// Sleeps until the monotonic clock reaches ns (an absolute deadline).
-void duermehastans(int64_t ns);
+int64_t wall_ns();
 
 // Starts game time at 0 now, with nothing holding it.
-void arrancareloj();
+void start_held_clock();
 // Game time in ns; stands still while something holds it.
-int64_t relojns();
+int64_t held_clock_ns();
 // The wall time at which game time reaches ns, were nothing to hold it from now on.
-int64_t murodetiempo(int64_t ns);
+int64_t wall_deadline_ns(int64_t game_ns);
 
-void detienereloj(uint8_t razon);
-void sueltareloj(uint8_t razon);
+void hold_clock(uint8_t reason);
+void release_clock(uint8_t reason);
 // The reasons holding the clock now.
-uint8_t paradas();
-
-}
+uint8_t clock_holds();

@@ -1,24 +1,46 @@
-// The presses either backend has taken, and how the run collects them or has them dropped.
+// The presses a device has taken, waiting for the run to collect them.
 #include "platform/key_buffer.h"
 
-#include "platform/sdl/window.h"
+#include <cstring>
 
-namespace ventana {
+namespace {
 
-Pulsaciones pendientes;
-bool ignorando = false;
+uint8_t pending[64];
+int count = 0;
 
-int recogeteclas(uint8_t* destino, int max)
-{
-    return pendientes.saca(destino, max);
 }
 
-void ignorateclas(bool si)
+void buffer_key_press(const uint8_t* bytes, int length)
 {
-    ignorando = si;
-    if (si) {
-        pendientes.n = 0;
+    if (count + length > static_cast<int>(sizeof pending)) {
+        return;
     }
+    std::memcpy(pending + count, bytes, static_cast<size_t>(length));
+    count += length;
 }
 
+int take_buffered_keys(uint8_t* out, int max)
+{
+    int given = 0;
+    while (given < count) {
+        const int length = pending[given] == 0 ? 2 : 1;
+        if (given + length > max) {
+            break;
+        }
+        given += length;
+    }
+    std::memcpy(out, pending, static_cast<size_t>(given));
+    std::memmove(pending, pending + given, static_cast<size_t>(count - given));
+    count -= given;
+    return given;
+}
+
+bool buffered_keys_waiting()
+{
+    return count > 0;
+}
+
+void clear_key_buffer()
+{
+    count = 0;
 }

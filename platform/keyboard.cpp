@@ -1,279 +1,179 @@
-// The key queue: script bytes by their stamps, or the window's keys, and the recording of what the game read.
+// The key queue: a script's stamped bytes, the keys typed on the device and a pilot's, read in order and recorded.
 #include "platform/keyboard.h"
 
-#include <array>
-#include <string>
+#include <algorithm>
+#include <utility>
 
-#include "platform/nucleo.h"
+#include "platform/clock.h"
+#include "platform/clock_control.h"
+#include "platform/device.h"
 #include "platform/harness/pilot.h"
-#include "platform/harness/run.h"
-#include "platform/sdl/window.h"
+#include "platform/harness/recording.h"
+#include "platform/keyboard_control.h"
+#include "platform/run_end.h"
 
 namespace {
 
-using nucleo::Modo;
+// Every byte of the run, read or still to come, with the stamp of its line.
+KeyScript queue;
+size_t next_byte = 0;
+size_t next_line = 0;   // the line next_byte belongs to
+bool live_keys = false;
 
-// Headless and replay: the whole script, read in order.
-Guion guion;
-size_t leido = 0;   // next unread byte
-size_t linea = 0;   // the script line that byte belongs to
+// Live play keeps the machine's keyboard buffer: a press that finds 15
+// others unread is lost, both bytes of an extended one.
+constexpr int MAX_WAITING_PRESSES = 15;
+int waiting_presses = 0;
+bool scan_code_due = false;     // the device gave a 0 and its scan code is still to come
+bool dropping_press = false;    // the press being taken did not fit
+bool reading_scan_code = false; // the game has read a 0 and its scan code comes next
 
-// Live play: the window's keyboard buffer, as the machine's keyboard had it.
-constexpr int PULSACIONESMAXIMAS = 15;
-struct Tecla {
-    int64_t sello;
-    uint8_t byte;
-    bool inicio;    // the first byte of a press
-};
-std::array<Tecla, 64> cola;
-size_t primera = 0;
-size_t cuantas = 0;
-int pulsaciones = 0;       // presses whose first byte is unread
-bool faltascan = false;    // the window gave a 0 and its scan code is still to come
-bool descartando = false;  // the press being taken did not fit
-
-// The recording: lines of keys sharing a stamp; an extended key is written by
-// its name when its two bytes are read at the same stamp.
-FILE* grabacion = nullptr;
-int64_t sellolinea = -1;
-int teclasenlinea = 0;
-bool ceropendiente = false;
-int64_t sellocero = 0;
-
-// Long runs of one stamp are split, so no recorded line nears the script's limit.
-constexpr int TECLASPORLINEA = 1000;
-
-void escribetoken(int64_t sello, const char* token)
-{
-    if (sello != sellolinea || teclasenlinea >= TECLASPORLINEA) {
-        if (sellolinea >= 0) {
-            fputc('\n', grabacion);
-        }
-        fprintf(grabacion, "%lld", static_cast<long long>(sello));
-        sellolinea = sello;
-        teclasenlinea = 0;
-    }
-    fprintf(grabacion, " %s", token);
-    teclasenlinea++;
-}
-
-void graba(int64_t sello, uint8_t b)
-{
-    if (grabacion == nullptr) {
-        return;
-    }
-    if (ceropendiente) {
-        ceropendiente = false;
-        const char* nombre = nombredeextendida(b);
-        if (sello == sellocero && nombre != nullptr) {
-            escribetoken(sello, nombre);
-            return;
-        }
-        escribetoken(sellocero, "0x00");
-    }
-    if (b == 0) {
-        ceropendiente = true;
-        sellocero = sello;
-        return;
-    }
-    escribetoken(sello, nombredebyte(b).c_str());
-}
-
-// The in-process bot of a scripted run, asked only once the script is spent.
-Piloto piloto = nullptr;
+Pilot pilot = nullptr;
 // The last game time at which the key-waiting test answered no: a byte
 // queued later must not carry that stamp, or a replay would see it sooner.
-int64_t negadoen = -1;
+int64_t refused_at = -1;
 
-bool hayenguion()
+bool unread()
 {
-    return leido < guion.bytes.size();
+    return next_byte < queue.bytes.size();
 }
 
-void preguntapiloto(bool bloquea)
+void ask_pilot(bool blocking)
 {
-    if (piloto != nullptr && !hayenguion()) {
-        piloto(bloquea);
+    if (pilot != nullptr && !unread()) {
+        pilot(blocking);
     }
 }
 
-int64_t sellodeguion()
+int64_t next_stamp()
 {
-    return guion.sellos[linea];
+    return queue.stamps[next_line];
 }
 
-uint8_t tomadeguion()
+uint8_t take_next()
 {
-    uint8_t b = guion.bytes[leido];
-    leido++;
-    if (leido >= guion.finales[linea] && linea + 1 < guion.finales.size()) {
-        linea++;
+    uint8_t b = queue.bytes[next_byte];
+    next_byte++;
+    if (next_byte >= queue.line_ends[next_line] && next_line + 1 < queue.line_ends.size()) {
+        next_line++;
     }
     return b;
 }
 
-void meteencola(uint8_t b, bool inicio)
+void append(uint8_t b, int64_t stamp)
 {
-    cola[(primera + cuantas) % cola.size()] = Tecla{nucleo::tiempo, b, inicio};
-    cuantas++;
+    queue.bytes.push_back(b);
+    queue.stamps.push_back(stamp);
+    queue.line_ends.push_back(static_cast<uint32_t>(queue.bytes.size()));
+    // The read position may have stopped on the last line when the queue ran dry.
+    while (next_line + 1 < queue.line_ends.size() && next_byte >= queue.line_ends[next_line]) {
+        next_line++;
+    }
 }
 
 }
 
-namespace nucleo {
-
-void reiniciateclado(Guion&& g)
+void reset_keyboard(KeyScript&& script, bool live)
 {
-    guion = std::move(g);
-    leido = 0;
-    linea = 0;
-    primera = 0;
-    cuantas = 0;
-    pulsaciones = 0;
-    faltascan = false;
-    descartando = false;
-    negadoen = -1;
+    queue = std::move(script);
+    next_byte = 0;
+    next_line = 0;
+    live_keys = live;
+    waiting_presses = 0;
+    scan_code_due = false;
+    dropping_press = false;
+    reading_scan_code = false;
+    refused_at = -1;
 }
 
-void recogeteclasventana()
+void collect_typed_keys()
 {
-    uint8_t buf[32];
+    uint8_t typed[32];
     int n;
     do {
-        n = ventana::recogeteclas(buf, static_cast<int>(sizeof buf));
+        n = device->take_keys(typed, static_cast<int>(sizeof typed));
+        // While a script replays, what the player types is not the game's.
+        if (!live_keys) {
+            continue;
+        }
         for (int i = 0; i < n; i++) {
-            if (faltascan) {
-                faltascan = false;
-                if (!descartando) {
-                    meteencola(buf[i], false);
+            if (scan_code_due) {
+                scan_code_due = false;
+                if (!dropping_press) {
+                    append(typed[i], game_time());
                 }
                 continue;
             }
-            // A full buffer drops the new press, both bytes of an extended one.
-            descartando = pulsaciones >= PULSACIONESMAXIMAS;
-            if (!descartando) {
-                meteencola(buf[i], true);
-                pulsaciones++;
+            dropping_press = waiting_presses >= MAX_WAITING_PRESSES;
+            if (!dropping_press) {
+                append(typed[i], game_time());
+                waiting_presses++;
             }
-            faltascan = buf[i] == 0;
+            scan_code_due = typed[i] == 0;
         }
-    } while (n == static_cast<int>(sizeof buf));
+    } while (n == static_cast<int>(sizeof typed));
 }
 
-bool abregrabacion(const char* fichero, uint16_t semilla)
+bool peek_unread_key(int64_t& stamp, uint8_t& byte)
 {
-    grabacion = fopen(fichero, "wb");
-    if (grabacion == nullptr) {
+    if (!unread()) {
         return false;
     }
-    sellolinea = -1;
-    teclasenlinea = 0;
-    ceropendiente = false;
-    fprintf(grabacion, "seed %u\n", static_cast<unsigned>(semilla));
+    stamp = next_stamp();
+    byte = queue.bytes[next_byte];
     return true;
 }
 
-bool cierragrabacion()
+void set_pilot(Pilot p)
 {
-    if (grabacion == nullptr) {
-        return true;
-    }
-    if (ceropendiente) {
-        ceropendiente = false;
-        escribetoken(sellocero, "0x00");
-    }
-    if (sellolinea >= 0) {
-        fputc('\n', grabacion);
-    }
-    // A run stopped by its time limit may have been waiting for the next
-    // byte of its script. Without it a replay would find its script spent
-    // and stop at once, not at the limit: its sound and last pictures would
-    // end sooner. Kept after a comment; a replay with the same limit stops
-    // before reading it, as the run did.
-    if (hayenguion()) {
-        fprintf(grabacion, "# not read: the run stopped first\n%lld %s\n", static_cast<long long>(sellodeguion()),
-                nombredebyte(guion.bytes[leido]).c_str());
-    }
-    bool bien = !ferror(grabacion);
-    bien = fclose(grabacion) == 0 && bien;
-    grabacion = nullptr;
-    return bien;
+    pilot = p;
 }
 
-}
-
-void ponpiloto(Piloto p)
+void queue_key(uint8_t b)
 {
-    piloto = p;
-}
-
-void metetecla(uint8_t b)
-{
-    int64_t sello = nucleo::tiempo;
-    if (negadoen >= sello) {
-        sello = negadoen + 1;
+    int64_t stamp = std::max(game_time(), refused_at + 1);
+    if (!queue.stamps.empty()) {
+        stamp = std::max(stamp, queue.stamps.back());
     }
-    if (!guion.sellos.empty() && guion.sellos.back() > sello) {
-        sello = guion.sellos.back();
-    }
-    guion.bytes.push_back(b);
-    guion.sellos.push_back(sello);
-    guion.finales.push_back(static_cast<uint32_t>(guion.bytes.size()));
-    nucleo::alargalimite(sello);
-    // The read position may have stopped on the last line when the script ran dry.
-    while (linea + 1 < guion.finales.size() && leido >= guion.finales[linea]) {
-        linea++;
-    }
+    append(b, stamp);
+    extend_stop_for_key(stamp);
 }
 
 bool key_waiting()
 {
-    if (nucleo::modo == Modo::ventana) {
-        return cuantas > 0;
+    ask_pilot(false);
+    const bool waiting = unread() && next_stamp() <= game_time();
+    if (!waiting) {
+        refused_at = game_time();
     }
-    preguntapiloto(false);
-    const bool hay = hayenguion() && sellodeguion() <= nucleo::tiempo;
-    if (!hay) {
-        negadoen = nucleo::tiempo;
-    }
-    return hay;
+    return waiting;
 }
 
 uint8_t read_key()
 {
-    using namespace nucleo;
-    int64_t sello;
-    uint8_t b;
-    if (modo == Modo::ventana) {
-        while (cuantas == 0) {
-            ventana::esperaevento();
-            avanzahasta(ventana::reloj());
-            recogeteclasventana();
-        }
-        const Tecla& t = cola[primera];
-        primera = (primera + 1) % cola.size();
-        cuantas--;
-        if (t.inicio) {
-            pulsaciones--;
-        }
-        sello = t.sello;
-        b = t.byte;
-    } else {
-        preguntapiloto(true);
-        if (!hayenguion()) {
+    ask_pilot(true);
+    while (!unread()) {
+        if (!live_keys) {
             // Nothing left to read: the script is over, and so is the run.
             throw RunEnd{0};
         }
-        sello = sellodeguion();
-        if (sello > tiempo || sello >= limite) {
-            if (modo == Modo::repeticion) {
-                ventana::duermehasta(sello < limite ? sello : limite);
-            }
-            avanzahasta(sello > tiempo ? sello : tiempo);
-        }
-        b = tomadeguion();
+        // In live play the clock follows the wall while the game waits for a key.
+        advance_clock_to(device->wait_for_key());
+        collect_typed_keys();
     }
-    graba(sello, b);
+    const int64_t stamp = next_stamp();
+    if (stamp > game_time() || reaches_stop(stamp)) {
+        device->sleep_until(clamp_to_stop(stamp));
+        advance_clock_to(std::max(stamp, game_time()));
+    }
+    const uint8_t b = take_next();
+    if (live_keys) {
+        if (!reading_scan_code) {
+            waiting_presses--;
+        }
+        reading_scan_code = b == 0;
+    }
+    record_key(stamp, b);
     return b;
 }
 

@@ -1,68 +1,54 @@
-// The display behind the pages: nothing headless, the window otherwise.
+// The picture the player sees, and what a backend last presented of it.
 #include "platform/shown_page.h"
 
-#include "platform/nucleo.h"
-#include "platform/sdl/window.h"
+#include <cstring>
 
 namespace {
 
-bool abierta = false;
-uint32_t cambios = 0;
-
-bool conventana()
-{
-    return nucleo::modo != nucleo::Modo::sinventana;
-}
+uint32_t changes = 0;
 
 }
 
-namespace nucleo {
-
-void reiniciasesion()
+const uint8_t* shown_page()
 {
-    abierta = false;
-    cambios = 0;
+    return page_pixels(visual_page());
 }
 
-void terminasesion()
+uint32_t shown_page_changes()
 {
-    if (abierta) {
-        cierrapantalla();
+    return changes;
+}
+
+void note_shown_page_change()
+{
+    changes++;
+}
+
+bool PresentedPicture::take_changed_rows(int& first, int& last)
+{
+    const uint8_t* page = shown_page();
+    changes_seen = changes;
+    first = -1;
+    last = -1;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const int at = y * SCREEN_WIDTH;
+        if (!filled || std::memcmp(page + at, pixels + at, SCREEN_WIDTH) != 0) {
+            if (first < 0) {
+                first = y;
+            }
+            last = y;
+        }
     }
-}
-
-uint32_t cambiospantalla()
-{
-    return cambios;
-}
-
-}
-
-bool abrepantalla()
-{
-    if (!conventana()) {
-        return true;
+    filled = true;
+    if (first < 0) {
+        return false;
     }
-    abierta = ventana::abre();
-    return abierta;
+    std::memcpy(pixels + first * SCREEN_WIDTH, page + first * SCREEN_WIDTH,
+                static_cast<size_t>(last - first + 1) * SCREEN_WIDTH);
+    return true;
 }
 
-void cierrapantalla()
+bool PresentedPicture::differs() const
 {
-    if (abierta) {
-        abierta = false;
-        ventana::cierra();
-    }
-}
-
-void pantallacambiada()
-{
-    cambios++;
-}
-
-void presentapase()
-{
-    if (abierta) {
-        ventana::refresca();
-    }
+    return !filled || std::memcmp(shown_page(), pixels, sizeof pixels) != 0;
 }

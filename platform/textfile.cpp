@@ -1,6 +1,10 @@
 // Text files read whole at opening: carriage returns dropped, the data cut at the first 0x1A.
 #include "platform/textfile.h"
 
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -8,21 +12,25 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/textfile_control.h"
+
 namespace {
 
-std::vector<uint8_t> datos;
-size_t posicion = 0;
+std::vector<std::string> folders = {""};
+
+std::vector<uint8_t> contents;
+size_t position = 0;
 
 // Appends what a text reading gives of these bytes; false once a 0x1A has
 // ended the data.
-bool anade(const uint8_t* bytes, size_t largo)
+bool append_text(const uint8_t* bytes, size_t length)
 {
-    for (size_t i = 0; i < largo; i++) {
+    for (size_t i = 0; i < length; i++) {
         if (bytes[i] == 0x1A) {
             return false;
         }
         if (bytes[i] != 0x0D) {
-            datos.push_back(bytes[i]);
+            contents.push_back(bytes[i]);
         }
     }
     return true;
@@ -30,21 +38,52 @@ bool anade(const uint8_t* bytes, size_t largo)
 
 }
 
-void open_text_bytes(const uint8_t* bytes, size_t largo)
+void open_text_bytes(const uint8_t* bytes, size_t length)
 {
     close_text_file();
     if (bytes != nullptr) {
-        anade(bytes, largo);
+        append_text(bytes, length);
     }
 }
 
-bool open_text_file(const char* nombre)
+void set_data_folders(std::vector<std::string> list)
+{
+    folders = std::move(list);
+}
+
+const std::vector<std::string>& data_folders()
+{
+    return folders;
+}
+
+namespace {
+
+// The file a plain name stands for: in the first data folder that holds an
+// entry of that name, so a broken file is reported rather than passed over.
+std::string find_data_file(const char* name)
+{
+    if (std::strchr(name, '/') != nullptr) {
+        return name;
+    }
+    for (const std::string& folder : folders) {
+        std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0) {
+            return path;
+        }
+    }
+    return name;
+}
+
+}
+
+bool open_text_file(const char* name)
 {
     close_text_file();
     // Opened without waiting, and taken only if it is a plain file: a pipe
     // with no writer would block the opening for ever, and a device such as
     // /dev/zero would be read without end.
-    int fd = open(nombre, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(find_data_file(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -60,14 +99,14 @@ bool open_text_file(const char* nombre)
     }
     uint8_t buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && anade(buf, n)) {
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && append_text(buf, n)) {
     }
-    bool bien = !ferror(f);
+    bool ok = !ferror(f);
     fclose(f);
-    if (!bien) {
-        datos.clear();
+    if (!ok) {
+        contents.clear();
     }
-    return bien;
+    return ok;
 }
 
 int read_line_piece(char* buf, int tam)
@@ -76,8 +115,8 @@ int read_line_piece(char* buf, int tam)
         return 0;
     }
     int n = 0;
-    while (n < tam - 1 && posicion < datos.size()) {
-        char c = static_cast<char>(datos[posicion++]);
+    while (n < tam - 1 && position < contents.size()) {
+        char c = static_cast<char>(contents[position++]);
         buf[n++] = c;
         if (c == '\n') {
             break;
@@ -92,17 +131,17 @@ int read_block(uint8_t* buf, int n)
     if (n <= 0) {
         return 0;
     }
-    size_t quedan = datos.size() - posicion;
-    size_t cuantos = static_cast<size_t>(n) < quedan ? static_cast<size_t>(n) : quedan;
-    if (cuantos > 0) {
-        std::memcpy(buf, datos.data() + posicion, cuantos);
-        posicion += cuantos;
+    size_t remaining = contents.size() - position;
+    size_t count = static_cast<size_t>(n) < remaining ? static_cast<size_t>(n) : remaining;
+    if (count > 0) {
+        std::memcpy(buf, contents.data() + position, count);
+        position += count;
     }
-    return static_cast<int>(cuantos);
+    return static_cast<int>(count);
 }
 
 void close_text_file()
 {
-    datos.clear();
-    posicion = 0;
+    contents.clear();
+    position = 0;
 }

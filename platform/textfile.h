@@ -1,12 +1,14 @@
-// Reading a file of the current directory as text: carriage returns dropped,
-// a byte 0x1A ends the data. One file is open at a time.
+// Reading a data file as text: carriage returns dropped, a byte 0x1A ends
+// the data. One file is open at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// False when the file cannot be opened or read (missing, a directory, no
-// permission) or is not a plain file (a pipe, a device).
-bool open_text_file(const char* nombre);
+// A plain name is looked for in the run's data folders, the current one
+// first; a path is opened as it is. False when the file cannot be opened or
+// read (missing, a directory, no permission) or is not a plain file (a pipe,
+// a device).
+bool open_text_file(const char* name);
 
 // Takes bytes held in memory as a file's contents, under the same rules
 // (the level designer's checks and the fuzzers read this way).

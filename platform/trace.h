@@ -3,6 +3,6 @@
 
 bool tracing();
 
-// Writes one event: {"t":<game time>,"ev":"<ev>"<campos>}. campos is empty or
+// Writes one event: {"t":<game time>,"ev":"<ev>"<fields>}. fields is empty or
 // starts with a comma and holds the event's fields in order.
-void trace_event(const char* ev, const char* campos);
+void trace_event(const char* ev, const char* fields);

@@ -34,7 +34,7 @@ void ningunarraya(int, int, int, int) {}
 int bordederecho(const char* nombre)
 {
     const int largo = static_cast<int>(std::strlen(nombre));
-    return 287 - 12 * largo + trazatexto(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
+    return 287 - 12 * largo + draw_text_strokes(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
 }
 
 TEST(Campana, CargaSinErroresConSusFasesNombradas)
@@ -84,7 +84,7 @@ Bot bot;
 // The falling piece as painted in the current miniature, or false when no piece is in sight.
 bool observa(Lugar& visto)
 {
-    const uint8_t* p = pagina(0);
+    const uint8_t* p = page_pixels(0);
     bool pintada[20][10] = {};
     int cuantas = 0;
     for (int fila = 0; fila < 20; fila++) {
@@ -159,29 +159,29 @@ double valoracaida(const Lugar& p)
     return valora(w, llenas);
 }
 
-void pilota(bool bloquea)
+void pilota(bool blocking)
 {
     const int64_t ahora = game_time();
     if (!bot.empezada) {
         // The menu polls; the stage card is the first read that blocks, and
         // its key starts the game. Any key does, space will do.
-        if (bloquea || ahora > bot.ultimoenvio) {
+        if (blocking || ahora > bot.ultimoenvio) {
             bot.ultimoenvio = ahora;
-            metetecla(' ');
-            bot.empezada = bloquea;
+            queue_key(' ');
+            bot.empezada = blocking;
         }
         return;
     }
     // Later blocking reads (the next stage card, game over) get nothing,
     // so the run ends there.
-    if (bloquea || level > bot.ultimonivel) {
+    if (blocking || level > bot.ultimonivel) {
         return;
     }
     Lugar visto;
     if (!observa(visto)) {
         return;
     }
-    metetecla(siguientetecla(bot.plan, visto, valoracaida));
+    queue_key(siguientetecla(bot.plan, visto, valoracaida));
 }
 
 // Removes the pilot whatever way the test leaves.
@@ -190,9 +190,9 @@ struct ConPiloto {
     {
         bot = Bot{};
         bot.ultimonivel = ultimonivel;
-        ponpiloto(pilota);
+        set_pilot(pilota);
     }
-    ~ConPiloto() { ponpiloto(nullptr); }
+    ~ConPiloto() { set_pilot(nullptr); }
     ConPiloto(const ConPiloto&) = delete;
     ConPiloto& operator=(const ConPiloto&) = delete;
 };
@@ -228,7 +228,7 @@ TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
         }
         // The pilot's keys went through the queue a player's keys take: the
         // recording holds them, and replaying it without the pilot wins the same levels.
-        ponpiloto(nullptr);
+        set_pilot(nullptr);
         Resultado otra = corre({"--headless", "--keys", d / "grabado.txt", "--trace", d / "otra.jsonl"},
                                program_main);
         ASSERT_EQ(otra.estado, 0) << otra.errores;
@@ -239,8 +239,8 @@ TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
 // The sheet tool draws each preset cell with the tile the game paints there.
 TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
 {
-    const fs::path herramienta = fs::path(ZALDOR_BINARIO).parent_path() / "hojaniveles";
-    ASSERT_TRUE(fs::exists(herramienta)) << "build the hojaniveles tool first";
+    const fs::path herramienta = fs::path(ZALDOR_BINARY).parent_path() / "level_sheet";
+    ASSERT_TRUE(fs::exists(herramienta)) << "build the level_sheet tool first";
     ConDatos d;
     escribefichero(d / "mios.dat",
                    "nivel 1\nnombre Test\nfondo 7\naltura 2\npantalla\n0123456789\n.9.......8\n"
@@ -267,7 +267,7 @@ TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
         for (int y = 0; y < 12; y++) {
             for (int x = 0; x < 12; x++) {
                 const uint8_t* rgb = &hoja.rgb[3 * ((size_t{hoja.ancho} * (y0 + y)) + x0 + x)];
-                const uint8_t* esperado = paleta[getpixel(x, y)];
+                const uint8_t* esperado = PALETTE[getpixel(x, y)];
                 if (std::memcmp(rgb, esperado, 3) != 0) {
                     return false;
                 }

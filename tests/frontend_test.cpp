@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/square_wave.h"
+#include "tests/support/run_in_process.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ protected:
         std::string plantilla = (fs::temp_directory_path() / "zaldorfrontXXXXXX").string();
         ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
         dir = plantilla;
-        fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / "evgraph.dat", dir / "evgraph.dat");
+        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", dir / "evgraph.dat");
     }
 
     void TearDown() override
@@ -155,7 +156,7 @@ protected:
               const std::string& extra = "")
     {
         escribefichero(dir / "keys.txt", guion);
-        std::string orden = "cd '" + dir.string() + "' && '" + ZALDOR_BINARIO +
+        std::string orden = "cd '" + dir.string() + "' && '" + lone_binary() +
                             "' --headless --keys keys.txt --trace trace.jsonl --seed " +
                             semilla + " " + extra + " > salida.txt 2> errores.txt";
         int estado = std::system(orden.c_str());
@@ -366,19 +367,19 @@ TEST_F(Frontal, GameoverBarridoOPausa)
         EXPECT_EQ(de("records")[0].n("t"), 1000 + c.pausa + 2);
 
         // From the quit key to the first read: the sweep, or nothing.
-        Onda onda;
+        SquareWave onda;
         std::vector<int16_t> esperado;
         for (int f = 500; f > 100 && c.pausa == 1600; f--) {
             for (int d = 1; d <= 4; d++) {
                 const int64_t t = 1000 + (500 - f) * 4 + d - 1;
-                onda.cambia(static_cast<uint32_t>(f / d));
-                for (int64_t k = muestradetiempo(t); k < muestradetiempo(t + 1); k++) {
-                    esperado.push_back(onda.muestra());
+                onda.change(static_cast<uint32_t>(f / d));
+                for (int64_t k = sample_at(t); k < sample_at(t + 1); k++) {
+                    esperado.push_back(onda.next_sample());
                 }
             }
         }
-        const int64_t desde = muestradetiempo(1000);
-        while (static_cast<int64_t>(esperado.size()) < muestradetiempo(1000 + c.pausa + 1) - desde) {
+        const int64_t desde = sample_at(1000);
+        while (static_cast<int64_t>(esperado.size()) < sample_at(1000 + c.pausa + 1) - desde) {
             esperado.push_back(0);
         }
         const std::vector<int16_t> oido = muestraswav(leefichero(dir / "sonido.wav"));

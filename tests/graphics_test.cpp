@@ -25,7 +25,7 @@ protected:
         ASSERT_EQ(graphresult(), 0);
     }
 
-    static std::vector<uint8_t> copia() { return {pagina(0), pagina(0) + SCREEN_WIDTH * SCREEN_HEIGHT}; }
+    static std::vector<uint8_t> copia() { return {page_pixels(0), page_pixels(0) + SCREEN_WIDTH * SCREEN_HEIGHT}; }
 };
 
 // Bounds of the pixels of colour c, or an empty box.
@@ -37,7 +37,7 @@ struct Caja {
 Caja caja(int c = 15)
 {
     Caja k;
-    const uint8_t* p = pagina(0);
+    const uint8_t* p = page_pixels(0);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             if (p[y * SCREEN_WIDTH + x] == c) {
@@ -55,7 +55,7 @@ int cuenta(int c)
 {
     int n = 0;
     for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
-        n += pagina(0)[i] == c;
+        n += page_pixels(0)[i] == c;
     }
     return n;
 }
@@ -85,7 +85,7 @@ TEST_F(Dibujo, AbreConTodoPorDefecto)
     EXPECT_EQ(visual_page(), 1);
     putpixel(5, 5, 9);
     for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
-        ASSERT_EQ(pagina(1)[i], 0);
+        ASSERT_EQ(page_pixels(1)[i], 0);
     }
     EXPECT_EQ(getpixel(5, 5), 9);
 }

@@ -227,9 +227,9 @@ TEST(Cargador, LineasYErroresNoDanLaVuelta)
 TEST(Cargador, ElTotalDeErroresNoDaLaVuelta)
 {
     Carpeta dir;
-    escribefichero(dir / "evgraph.dat", leefichero(std::string(ZALDOR_FUENTE) + "/data/evgraph.dat"));
+    escribefichero(dir / "evgraph.dat", leefichero(std::string(ZALDOR_DATA_DIR) + "/evgraph.dat"));
     escribefichero(dir / "levels.dat", repite("fondo 99\n", 40000));
-    std::string orden = "cd '" + dir.ruta() + "' && '" + std::string(ZALDOR_BINARIO) +
+    std::string orden = "cd '" + dir.ruta() + "' && '" + std::string(ZALDOR_BINARY) +
                         "' --check >salida 2>&1";
     int r = std::system(orden.c_str());
     ASSERT_TRUE(WIFEXITED(r));
@@ -428,7 +428,7 @@ TEST(Cargador, FicherosQueFaltan)
 TEST(Cargador, LosFicherosDelJuegoCarganSinErrores)
 {
     std::filesystem::path antes = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(ZALDOR_FUENTE) + "/data");
+    std::filesystem::current_path(std::string(ZALDOR_DATA_DIR));
     empty_preset_screens();
     testing::internal::CaptureStdout();
     int32_t n = cargador();
@@ -564,7 +564,7 @@ TEST(Losetas, MemoriaYFicheroCoinciden)
 
 std::string herramienta()
 {
-    return (std::filesystem::path(ZALDOR_BINARIO).parent_path() / "losetas").string();
+    return (std::filesystem::path(ZALDOR_BINARY).parent_path() / "tiles").string();
 }
 
 int corretool(const std::string& args, const Carpeta& dir)
@@ -580,14 +580,14 @@ TEST(HerramientaLosetas, IdaYVuelta)
         GTEST_SKIP() << "the tile tool is not built";
     }
     Carpeta dir;
-    const std::string fuente = std::string(ZALDOR_FUENTE) + "/data/tiles.txt";
-    const std::string dat = std::string(ZALDOR_FUENTE) + "/data/evgraph.dat";
-    ASSERT_EQ(corretool("compila '" + fuente + "' '" + (dir / "a.dat") + "'", dir), 0);
+    const std::string fuente = std::string(ZALDOR_SOURCE_DIR) + "/data/tiles.txt";
+    const std::string dat = std::string(ZALDOR_DATA_DIR) + "/evgraph.dat";
+    ASSERT_EQ(corretool("compile '" + fuente + "' '" + (dir / "a.dat") + "'", dir), 0);
     const std::string a = leefichero(dir / "a.dat");
     EXPECT_EQ(a.size(), 32u * TILE_BYTES);
     EXPECT_EQ(a, leefichero(dat)) << "data/evgraph.dat is not built from data/tiles.txt";
-    ASSERT_EQ(corretool("descompila '" + (dir / "a.dat") + "' '" + (dir / "b.txt") + "'", dir), 0);
-    ASSERT_EQ(corretool("compila '" + (dir / "b.txt") + "' '" + (dir / "b.dat") + "'", dir), 0);
+    ASSERT_EQ(corretool("decompile '" + (dir / "a.dat") + "' '" + (dir / "b.txt") + "'", dir), 0);
+    ASSERT_EQ(corretool("compile '" + (dir / "b.txt") + "' '" + (dir / "b.dat") + "'", dir), 0);
     EXPECT_EQ(leefichero(dir / "b.dat"), a);
 
     // The planar layout: tile header 11, 11, then plane 3 first, leftmost
@@ -600,10 +600,10 @@ TEST(HerramientaLosetas, IdaYVuelta)
     p = texto.find('\n', p) + 1;
     texto.replace(p, 12, "1248000000 F");
     escribefichero(dir / "c.txt", texto);
-    EXPECT_NE(corretool("compila '" + (dir / "c.txt") + "' '" + (dir / "c.dat") + "'", dir), 0);
+    EXPECT_NE(corretool("compile '" + (dir / "c.txt") + "' '" + (dir / "c.dat") + "'", dir), 0);
     texto.replace(p, 12, "12480000000F");
     escribefichero(dir / "c.txt", texto);
-    ASSERT_EQ(corretool("compila '" + (dir / "c.txt") + "' '" + (dir / "c.dat") + "'", dir), 0);
+    ASSERT_EQ(corretool("compile '" + (dir / "c.txt") + "' '" + (dir / "c.dat") + "'", dir), 0);
     const std::string c = leefichero(dir / "c.dat");
     const uint8_t esperado[12] = {11, 0, 11, 0, 0x10, 0x10, 0x20, 0x10, 0x40, 0x10, 0x80, 0x10};
     EXPECT_EQ(c.substr(0, 12), std::string(reinterpret_cast<const char*>(esperado), 12));
@@ -612,7 +612,7 @@ TEST(HerramientaLosetas, IdaYVuelta)
     // and the pixel, and no file is written.
     texto.replace(p, 12, "000011010000");
     escribefichero(dir / "d.txt", texto);
-    EXPECT_NE(corretool("compila '" + (dir / "d.txt") + "' '" + (dir / "d.dat") + "'", dir), 0);
+    EXPECT_NE(corretool("compile '" + (dir / "d.txt") + "' '" + (dir / "d.dat") + "'", dir), 0);
     const std::string error = leefichero(dir / "stderr");
     EXPECT_NE(error.find("[nada 0]"), std::string::npos) << error;
     EXPECT_NE(error.find("(4,0)"), std::string::npos) << error;
@@ -624,7 +624,7 @@ TEST(HerramientaLosetas, IdaYVuelta)
 // family; backgrounds mostly black, so bricks stand out on them.
 TEST(HerramientaLosetas, ArteDelJuego)
 {
-    const std::string dat = leefichero(std::string(ZALDOR_FUENTE) + "/data/evgraph.dat");
+    const std::string dat = leefichero(std::string(ZALDOR_DATA_DIR) + "/evgraph.dat");
     ASSERT_EQ(dat.size(), 32u * TILE_BYTES);
     auto color = [&](int t, int x, int y) {
         const uint8_t* r = reinterpret_cast<const uint8_t*>(dat.data()) + t * TILE_BYTES + 4 + y * 8;

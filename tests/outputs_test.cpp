@@ -84,12 +84,12 @@ int64_t nonegros(const Imagen& img)
 bool pixel(const Imagen& img, int x, int y, int color)
 {
     const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.ancho + x) * 3];
-    return p[0] == paleta[color][0] && p[1] == paleta[color][1] && p[2] == paleta[color][2];
+    return p[0] == PALETTE[color][0] && p[1] == PALETTE[color][1] && p[2] == PALETTE[color][2];
 }
 
 }
 
-TEST(Onda, SamplesFollowGameTime)
+TEST(SquareWave, SamplesFollowGameTime)
 {
     Carpeta dir;
     auto juego = [] {
@@ -140,7 +140,7 @@ TEST(Onda, SamplesFollowGameTime)
     EXPECT_EQ(cruces, 19);
 }
 
-TEST(Onda, StreamEndsWhereTheRunStops)
+TEST(SquareWave, StreamEndsWhereTheRunStops)
 {
     Carpeta dir;
     auto juego = [] {
@@ -221,7 +221,7 @@ TEST(Fotos, PaletteColoursAreExact)
     for (int i = 0; i < 48; i++) {
         colores[i] = static_cast<uint8_t>(i % 16);
     }
-    ASSERT_TRUE(escribepng((dir / "p.png").c_str(), colores.data(), 16, 3));
+    ASSERT_TRUE(write_png((dir / "p.png").c_str(), colores.data(), 16, 3));
     Imagen img;
     std::string error;
     ASSERT_TRUE(leepng(dir / "p.png", img, error)) << error;
@@ -234,13 +234,13 @@ TEST(Fotos, PaletteColoursAreExact)
             EXPECT_EQ(img.rgb[i * 3 + k], ega[i % 16][k]) << "colour " << i % 16;
         }
     }
-    EXPECT_FALSE(escribepng((dir / "none/p.png").c_str(), colores.data(), 16, 3));
+    EXPECT_FALSE(write_png((dir / "none/p.png").c_str(), colores.data(), 16, 3));
 }
 
 TEST(Programa, HeadlessRunWithoutDataFiles)
 {
     Carpeta dir;
-    std::string orden = "cd '" + dir.ruta() + "' && '" ZALDOR_BINARIO "' --headless --until 1000 --trace t.jsonl"
+    std::string orden = "cd '" + dir.ruta() + "' && '" + lone_binary() + "' --headless --until 1000 --trace t.jsonl"
                         " --wav s.wav --shot end:s.png --shot 10:d.png --record r.keys --seed 9 > out.txt 2> err.txt";
     int estado = std::system(orden.c_str());
     ASSERT_TRUE(WIFEXITED(estado));
@@ -275,7 +275,7 @@ TEST(Programa, RefusalsOfTheCommandLine)
         {"--headless --trace nodir/t.jsonl", 73, "nodir/t.jsonl"},
     };
     for (const Caso& c : casos) {
-        std::string orden = "cd '" + dir.ruta() + "' && '" ZALDOR_BINARIO "' " + c.args + " > out.txt 2> err.txt";
+        std::string orden = "cd '" + dir.ruta() + "' && '" ZALDOR_BINARY "' " + c.args + " > out.txt 2> err.txt";
         int estado = std::system(orden.c_str());
         ASSERT_TRUE(WIFEXITED(estado));
         EXPECT_EQ(WEXITSTATUS(estado), c.estado) << c.args;

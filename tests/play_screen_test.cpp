@@ -35,7 +35,7 @@ void losetalisa(uint8_t* imagen, int color)
 
 std::vector<uint8_t> foto()
 {
-    const uint8_t* p = pagina(0);
+    const uint8_t* p = page_pixels(0);
     return std::vector<uint8_t>(p, p + SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 

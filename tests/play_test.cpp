@@ -163,7 +163,7 @@ public:
     {
         std::string plantilla = (fs::temp_directory_path() / "zaldor_juego.XXXXXX").string();
         ruta_ = mkdtemp(plantilla.data());
-        fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / "evgraph.dat", ruta_ / "evgraph.dat");
+        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", ruta_ / "evgraph.dat");
         std::ofstream(ruta_ / "levels.dat") << niveles;
     }
     ~Directorio()
@@ -193,7 +193,7 @@ partida juega(const std::string& niveles, const std::string& teclas, uint16_t se
     Directorio d(niveles);
     std::ofstream(d.ruta() / "teclas.txt") << "1 space\n2 enter\n" << teclas;
     std::ostringstream orden;
-    orden << "cd '" << d.ruta().string() << "' && '" << ZALDOR_BINARIO
+    orden << "cd '" << d.ruta().string() << "' && '" << ZALDOR_BINARY
           << "' --headless --keys teclas.txt --trace traza.jsonl --seed " << semilla
           << " --until " << hasta << " > salida.txt 2>&1";
     const int r = std::system(orden.str().c_str());
@@ -637,7 +637,7 @@ int juegaaqui(const std::string& niveles, const std::string& teclas, uint16_t se
 std::vector<int> colores(int x0, int y0, int x1, int y1)
 {
     std::vector<int> vistos;
-    const uint8_t* p = pagina(visual_page());
+    const uint8_t* p = page_pixels(visual_page());
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const int c = p[y * SCREEN_WIDTH + x];
@@ -652,7 +652,7 @@ std::vector<int> colores(int x0, int y0, int x1, int y1)
 
 int primeracolumna(int color, int y0, int y1)
 {
-    const uint8_t* p = pagina(visual_page());
+    const uint8_t* p = page_pixels(visual_page());
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
         for (int y = y0; y <= y1; ++y) {
             if (p[y * SCREEN_WIDTH + x] == color) {

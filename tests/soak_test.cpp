@@ -581,7 +581,7 @@ class Soak : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / "evgraph.dat", dir_ / "evgraph.dat");
+        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", dir_ / "evgraph.dat");
         escribefichero(dir_ / "levels.dat", NIVELES);
         antes_ = fs::current_path();
         fs::current_path(dir_.ruta());

@@ -165,7 +165,7 @@ int main(int argc, char** argv)
         const int fase = (n - 1) / 3;
         const int x0 = (fase % FASESPORFILA) * (3 * CARDANCHO + SEPARACION) + ((n - 1) % 3) * CARDANCHO;
         const int y0 = (fase / FASESPORFILA) * CARDALTO;
-        const uint8_t* p = pagina(0);
+        const uint8_t* p = page_pixels(0);
         for (int y = 0; y < CARDALTO; y++) {
             std::memcpy(&hoja[static_cast<size_t>(y0 + y) * static_cast<size_t>(ancho) + static_cast<size_t>(x0)],
                         p + y * SCREEN_WIDTH + CARDX, CARDANCHO);
@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     }
     closegraph();
 
-    if (!escribepng(salida, hoja.data(), ancho, alto)) {
+    if (!write_png(salida, hoja.data(), ancho, alto)) {
         std::fprintf(stderr, "hojaniveles: cannot write %s\n", salida);
         return 1;
     }

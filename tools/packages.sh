@@ -1,20 +1,20 @@
-# Sourced by ./play and ./test: installs what is missing with apt-get.
-# Usage: prepara_paquetes PACKAGE...
-prepara_paquetes() {
-    faltan=""
+# Sourced by ./play, ./test and tools/web.sh: installs what is missing with apt-get.
+# Usage: install_packages PACKAGE...
+install_packages() {
+    missing=""
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan="$faltan $p"
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
-    [ -z "$faltan" ] && return 0
+    [ -z "$missing" ] && return 0
     if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $faltan
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
     elif command -v sudo >/dev/null 2>&1; then
-        sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $faltan
+        sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
     else
         echo "Missing packages. Install them with:"
-        echo "  apt-get install -y$faltan"
+        echo "  apt-get install -y$missing"
         exit 1
     fi
 }
 
-PAQUETES_JUEGO="cmake g++ make pkg-config libsdl2-dev"
+GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev"

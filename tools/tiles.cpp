@@ -1,8 +1,8 @@
 // The tile tool: writes the tile file from its readable source, reads it back, draws a contact sheet.
 //
-//   losetas compila SRC DAT     source text -> tile file (32 records of 102 bytes)
-//   losetas descompila DAT SRC  tile file -> source text
-//   losetas hoja DAT PNG        all 32 tiles, enlarged, and each background
+//   tiles compile SRC DAT     source text -> tile file (32 records of 102 bytes)
+//   tiles decompile DAT SRC  tile file -> source text
+//   tiles sheet DAT PNG        all 32 tiles, enlarged, and each background
 //                               under a few bricks, in one picture
 //
 // The source holds, for each of the 32 tiles in file order (backgrounds
@@ -353,7 +353,7 @@ int hoja(const char* dat, const char* png)
             }
         }
     }
-    if (!escribepng(png, pixeles.data(), ancho, alto)) {
+    if (!write_png(png, pixeles.data(), ancho, alto)) {
         std::fprintf(stderr, "losetas: cannot write %s\n", png);
         return 1;
     }
@@ -363,9 +363,9 @@ int hoja(const char* dat, const char* png)
 void uso()
 {
     std::fprintf(stderr,
-                 "usage: losetas compila SRC DAT      write the tile file from its source\n"
-                 "       losetas descompila DAT SRC   write the source of a tile file\n"
-                 "       losetas hoja DAT PNG         draw all tiles into one picture\n");
+                 "usage: tiles compile SRC DAT      write the tile file from its source\n"
+                 "       tiles decompile DAT SRC   write the source of a tile file\n"
+                 "       tiles sheet DAT PNG         draw all tiles into one picture\n");
 }
 
 }  // namespace
@@ -377,13 +377,13 @@ int main(int argc, char** argv)
         return 64;
     }
     std::string orden = argv[1];
-    if (orden == "compila") {
+    if (orden == "compile") {
         return compila(argv[2], argv[3]);
     }
-    if (orden == "descompila") {
+    if (orden == "decompile") {
         return descompila(argv[2], argv[3]);
     }
-    if (orden == "hoja") {
+    if (orden == "sheet") {
         return hoja(argv[2], argv[3]);
     }
     uso();

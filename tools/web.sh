@@ -1,20 +1,20 @@
 #!/bin/sh
-# Builds the browser page into build-web/pagina/ with Debian's emscripten;
+# Builds the browser page into build-web/page/ with Debian's emscripten;
 # "tools/web.sh serve [PORT]" then serves it on http://127.0.0.1:PORT/ (8000).
 set -e
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-prepara_paquetes cmake make emscripten python3
+install_packages cmake make emscripten nodejs python3
 # The linker's JavaScript optimiser needs Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
-if ! salida=$(emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release 2>&1); then
-    echo "$salida"
+if ! output=$(emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release 2>&1); then
+    echo "$output"
     exit 1
 fi
-cmake --build build-web -j"$(nproc)" --target pagina
-echo "the page is in build-web/pagina/"
+cmake --build build-web -j"$(nproc)" --target page
+echo "the page is in build-web/page/"
 if [ "$1" = serve ]; then
-    puerto=${2:-8000}
-    echo "serving it on http://127.0.0.1:$puerto/ (Ctrl+C stops)"
-    exec python3 -m http.server "$puerto" --bind 127.0.0.1 --directory build-web/pagina
+    port=${2:-8000}
+    echo "serving it on http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/page
 fi

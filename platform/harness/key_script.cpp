@@ -110,13 +110,13 @@ int leelinea(FILE* f, std::string& linea)
     }
     while (c != EOF && c != '\n') {
         // Room for a final carriage return beyond the longest line.
-        if (linea.size() > LARGOMAXIMOGUION) {
+        if (linea.size() > MAX_SCRIPT_LINE) {
             return -1;
         }
         linea += static_cast<char>(c);
         c = getc_unlocked(f);
     }
-    if (linea.size() > LARGOMAXIMOGUION && linea.back() != '\r') {
+    if (linea.size() > MAX_SCRIPT_LINE && linea.back() != '\r') {
         return -1;
     }
     return 1;
@@ -141,7 +141,7 @@ void quitablancos(std::string& linea)
 
 }
 
-int bytesdetecla(const char* token, size_t largo, uint8_t salida[2])
+int key_bytes_from_token(const char* token, size_t largo, uint8_t salida[2])
 {
     if (largo == 1) {
         unsigned char c = static_cast<unsigned char>(token[0]);
@@ -174,7 +174,7 @@ int bytesdetecla(const char* token, size_t largo, uint8_t salida[2])
     return 0;
 }
 
-std::string nombredebyte(uint8_t b)
+std::string script_name_of_byte(uint8_t b)
 {
     for (const Nombre& n : nombres) {
         if (!n.extendida && n.valor == b) {
@@ -188,7 +188,7 @@ std::string nombredebyte(uint8_t b)
     return std::string("0x") + hex[b >> 4] + hex[b & 15];
 }
 
-const char* nombredeextendida(uint8_t scan)
+const char* script_name_of_extended(uint8_t scan)
 {
     for (const Nombre& n : nombres) {
         if (n.extendida && n.valor == scan) {
@@ -198,9 +198,9 @@ const char* nombredeextendida(uint8_t scan)
     return nullptr;
 }
 
-bool leeguion(FILE* f, Guion& g, std::string& error)
+bool read_key_script(FILE* f, KeyScript& g, std::string& error)
 {
-    g = Guion{};
+    g = KeyScript{};
     std::string linea;
     std::vector<Token> tokens;
     bool haylineasdeteclas = false;
@@ -215,7 +215,7 @@ bool leeguion(FILE* f, Guion& g, std::string& error)
             return false;
         };
         if (r < 0) {
-            return falla("line too long (more than " + std::to_string(LARGOMAXIMOGUION) + " characters)");
+            return falla("line too long (more than " + std::to_string(MAX_SCRIPT_LINE) + " characters)");
         }
         quitablancos(linea);
         if (linea.empty() || linea[0] == '#') {
@@ -226,14 +226,14 @@ bool leeguion(FILE* f, Guion& g, std::string& error)
             if (haylineasdeteclas) {
                 return falla("seed after the first key line");
             }
-            if (g.semilla >= 0) {
+            if (g.seed >= 0) {
                 return falla("second seed line");
             }
             int64_t s = 0;
             if (tokens.size() != 2 || !leenumero(tokens[1].p, tokens[1].largo, 65535, s)) {
                 return falla("the seed must be one number from 0 to 65535");
             }
-            g.semilla = static_cast<int32_t>(s);
+            g.seed = static_cast<int32_t>(s);
             continue;
         }
         const Token& tiempo = tokens[0];
@@ -255,7 +255,7 @@ bool leeguion(FILE* f, Guion& g, std::string& error)
         }
         for (size_t i = 1; i < tokens.size(); i++) {
             uint8_t salida[2];
-            int n = bytesdetecla(tokens[i].p, tokens[i].largo, salida);
+            int n = key_bytes_from_token(tokens[i].p, tokens[i].largo, salida);
             if (n == 0) {
                 return falla("unknown key \"" + muestra(tokens[i].p, tokens[i].largo) + "\"");
             }
@@ -264,8 +264,8 @@ bool leeguion(FILE* f, Guion& g, std::string& error)
         if (g.bytes.size() > UINT32_MAX) {
             return falla("the script holds too many keys");
         }
-        g.sellos.push_back(sello);
-        g.finales.push_back(static_cast<uint32_t>(g.bytes.size()));
+        g.stamps.push_back(sello);
+        g.line_ends.push_back(static_cast<uint32_t>(g.bytes.size()));
         anterior = sello;
         haylineasdeteclas = true;
     }

@@ -3,22 +3,22 @@
 // A headless run (or a window replay) reads its keys from the script. When
 // the game tests for a key or waits for one and every byte of the script has
 // been read, the pilot, if one is installed, is asked first; it may look at
-// the game and the shown page and queue bytes with metetecla. The bytes join
+// the game and the shown page and queue bytes with queue_key. The bytes join
 // the script exactly as if it had held them, so the game reads them one by
 // one through the same queue a player's keys take, and --record writes them.
-// A blocking read that still finds nothing queued ends the run, as an
-// exhausted script does. Live play in the window never asks the pilot.
+// A blocking read that still finds nothing queued ends the run, as a spent
+// script does. Live play never asks the pilot.
 #pragma once
 #include <cstdint>
 
-// bloquea: true for a blocking read, false for a key-waiting test.
-using Piloto = void (*)(bool bloquea);
+// blocking: true for a blocking read, false for a key-waiting test.
+using Pilot = void (*)(bool blocking);
 
 // Installs p for the runs that follow; nullptr removes it.
-void ponpiloto(Piloto p);
+void set_pilot(Pilot p);
 
 // Queues one byte, after every byte already in the queue, stamped with the
 // current game time; or with the next millisecond when the key-waiting test
 // has already answered no at this time, so that a replay of the recording
 // sees the byte exactly when the game did. A blocking read then waits for it.
-void metetecla(uint8_t b);
+void queue_key(uint8_t b);

@@ -6,13 +6,6 @@
 #include <cstring>
 #include <vector>
 
-const uint8_t paleta[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-};
-
 namespace {
 
 constexpr auto tablacrc = [] {
@@ -58,7 +51,7 @@ void trozo(std::vector<uint8_t>& salida, const char* tipo, const std::vector<uin
 
 }
 
-bool escribepng(const char* fichero, const uint8_t* colores, int ancho, int alto)
+bool write_png(const char* fichero, const uint8_t* colores, int ancho, int alto)
 {
     if (ancho <= 0 || alto <= 0) {
         return false;
@@ -71,7 +64,7 @@ bool escribepng(const char* fichero, const uint8_t* colores, int ancho, int alto
         *p++ = 0;
         const uint8_t* origen = colores + static_cast<size_t>(y) * ancho;
         for (int x = 0; x < ancho; x++) {
-            const uint8_t* rgb = paleta[origen[x] & 15];
+            const uint8_t* rgb = PALETTE[origen[x] & 15];
             p[0] = rgb[0];
             p[1] = rgb[1];
             p[2] = rgb[2];

@@ -1,4 +1,4 @@
-// A run of the program: the command line, the outputs opened up front, the game on its backend, the files finished.
+// A run of the program: the command line, the outputs opened up front, the game on its device, the files finished.
 #include "platform/harness/run.h"
 
 #include <cerrno>
@@ -9,194 +9,102 @@
 #include <utility>
 #include <vector>
 
-#include "platform/nucleo.h"
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "platform/clock_control.h"
+#include "platform/device.h"
+#include "platform/graphics_control.h"
+#include "platform/harness/command_line.h"
+#include "platform/harness/key_script.h"
+#include "platform/harness/recording.h"
+#include "platform/harness/shots.h"
+#include "platform/harness/trace_file.h"
+#include "platform/harness/wav_file.h"
+#include "platform/keyboard_control.h"
+#include "platform/random_control.h"
+#include "platform/run_end.h"
 #include "platform/textfile.h"
-#include "platform/sdl/window.h"
+#include "platform/textfile_control.h"
 
 namespace {
 
-const char USO[] =
-    "usage: zaldor [options]\n"
-    "  --headless       no window and no audio device; run on game time, as fast as possible\n"
-    "  --keys FILE|-    the key script to feed (- reads standard input); replays in the window\n"
-    "  --seed N         seed the random generator with N (0 to 65535)\n"
-    "  --until MS       stop the run when game time reaches MS\n"
-    "  --trace FILE     write the event trace (JSON Lines)\n"
-    "  --shot MS:FILE   write the picture shown at game time MS as PNG (repeatable);\n"
-    "                   end:FILE writes the picture shown when the run stops\n"
-    "  --wav FILE       write the speaker output as WAV\n"
-    "  --record FILE    write every key byte read, with its stamp, as a key script\n"
-    "  --check          load the data files and report, then end; opens no window\n"
-    "  --help           this text\n";
-
-// Times beyond this are refused: no sum of game times can then overflow.
-constexpr int64_t TIEMPOMAXIMO = 1000000000000000;
-
-struct Opciones {
-    bool headless = false;
-    bool comprobar = false;
-    const char* teclas = nullptr;
-    int32_t semilla = -1;
-    int64_t hasta = -1;
-    const char* traza = nullptr;
-    const char* onda = nullptr;
-    const char* grabacion = nullptr;
-    std::vector<std::pair<int64_t, std::string>> fotos;
-};
-
-bool comprobando = false;
-
-bool leeentero(const char* s, int64_t maximo, int64_t& valor)
+void complain(const std::string& text)
 {
-    if (*s == '\0') {
-        return false;
-    }
-    valor = 0;
-    for (; *s != '\0'; s++) {
-        if (*s < '0' || *s > '9') {
-            return false;
-        }
-        valor = valor * 10 + (*s - '0');
-        if (valor > maximo) {
-            return false;
-        }
-    }
-    return true;
+    fprintf(stderr, "zaldor: %s\n", text.c_str());
 }
 
-// Empty on success, otherwise the one-line error (with no newline). ayuda is
-// set by --help.
-std::string leeopciones(int argc, char** argv, Opciones& o, bool& ayuda)
+std::string cannot_write(const char* path, int error)
 {
-    ayuda = false;
-    for (int i = 1; i < argc; i++) {
-        std::string nombre = argv[i];
-        const char* valor = nullptr;
-        bool convalor = false;
-        size_t igual = nombre.find('=');
-        if (nombre.compare(0, 2, "--") == 0 && igual != std::string::npos) {
-            valor = argv[i] + igual + 1;
-            nombre.resize(igual);
-            convalor = true;
-        }
-        auto toma = [&]() -> const char* {
-            if (convalor) {
-                return valor;
-            }
-            if (i + 1 >= argc) {
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        auto sinvalor = [&](bool& bandera) -> std::string {
-            if (convalor) {
-                return nombre + " takes no value";
-            }
-            bandera = true;
-            return "";
-        };
-        std::string error;
-        if (nombre == "--help") {
-            bool b = false;
-            error = sinvalor(b);
-            if (error.empty()) {
-                ayuda = true;
-                return "";
-            }
-        } else if (nombre == "--headless") {
-            error = sinvalor(o.headless);
-        } else if (nombre == "--check") {
-            error = sinvalor(o.comprobar);
-        } else if (nombre == "--keys" || nombre == "--trace" || nombre == "--wav" || nombre == "--record") {
-            const char* v = toma();
-            const char** destino = nombre == "--keys"    ? &o.teclas
-                                   : nombre == "--trace" ? &o.traza
-                                   : nombre == "--wav"   ? &o.onda
-                                                         : &o.grabacion;
-            if (v == nullptr || *v == '\0') {
-                error = nombre + " needs a file name";
-            } else if (*destino != nullptr) {
-                error = nombre + " given twice";
-            } else {
-                *destino = v;
-            }
-        } else if (nombre == "--seed") {
-            const char* v = toma();
-            int64_t n = 0;
-            if (v == nullptr || !leeentero(v, 65535, n)) {
-                error = "--seed needs a number from 0 to 65535";
-            } else if (o.semilla >= 0) {
-                error = "--seed given twice";
-            } else {
-                o.semilla = static_cast<int32_t>(n);
-            }
-        } else if (nombre == "--until") {
-            const char* v = toma();
-            int64_t n = 0;
-            if (v == nullptr || !leeentero(v, TIEMPOMAXIMO, n)) {
-                error = "--until needs a time in ms (a whole number from 0)";
-            } else if (o.hasta >= 0) {
-                error = "--until given twice";
-            } else {
-                o.hasta = n;
-            }
-        } else if (nombre == "--shot") {
-            const char* v = toma();
-            const char* dos = v != nullptr ? std::strchr(v, ':') : nullptr;
-            int64_t n = 0;
-            if (dos == nullptr || dos[1] == '\0') {
-                error = "--shot needs MS:FILE or end:FILE";
-            } else {
-                std::string cuando(v, dos);
-                if (cuando == "end") {
-                    o.fotos.emplace_back(nucleo::FOTOALFINAL, dos + 1);
-                } else if (leeentero(cuando.c_str(), TIEMPOMAXIMO, n)) {
-                    o.fotos.emplace_back(n, dos + 1);
-                } else {
-                    error = "--shot needs MS:FILE or end:FILE, with MS a whole number from 0";
-                }
-            }
-        } else if (nombre.compare(0, 1, "-") == 0) {
-            error = "unknown option " + nombre;
-        } else {
-            error = "unexpected argument " + nombre;
-        }
-        if (!error.empty()) {
-            return error;
-        }
+    return std::string("cannot write ") + path + ": " + std::strerror(error);
+}
+
+// The installed data beside the binary: bin/zaldor finds share/zaldor/, so
+// an installation works wherever it was put, and so does the build tree.
+std::string installed_data_folder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
     }
-    return "";
+    std::string binary(path, static_cast<size_t>(n));
+    const size_t slash = binary.rfind('/');
+    return slash == std::string::npos ? "" : binary.substr(0, slash) + "/../share/zaldor";
 }
 
-void avisa(const std::string& texto)
+// Where the data files are looked for: the current folder first, so a
+// designer's own levels.dat wins, then the installed ones.
+std::vector<std::string> data_folder_list()
 {
-    fprintf(stderr, "zaldor: %s\n", texto.c_str());
+    std::vector<std::string> folders = {""};
+    const std::string installed = installed_data_folder();
+    if (!installed.empty()) {
+        folders.push_back(installed);
+    }
+    return folders;
 }
 
-std::string noseescribe(const char* fichero, int error)
+// Reads the key script of --keys; the exit status when it cannot be, else 0.
+int read_script(const char* name, KeyScript& script)
 {
-    return std::string("cannot write ") + fichero + ": " + std::strerror(error);
+    const bool from_stdin = std::strcmp(name, "-") == 0;
+    FILE* f = from_stdin ? stdin : fopen(name, "rb");
+    if (f == nullptr) {
+        complain(std::string("cannot read the key script ") + name + ": " + std::strerror(errno));
+        return 66;
+    }
+    std::string error;
+    const bool ok = read_key_script(f, script, error);
+    if (!from_stdin) {
+        fclose(f);
+    }
+    if (!ok) {
+        complain(std::string(from_stdin ? "standard input" : name) + ": " + error);
+        return 64;
+    }
+    return 0;
 }
 
 // Opens every output before the run, so a bad name costs nothing. False after
 // printing which file failed.
-bool abresalidas(const Opciones& o, uint16_t semilla)
+bool open_outputs(const Options& o, uint16_t seed)
 {
-    if (o.traza != nullptr && !nucleo::abretraza(o.traza)) {
-        avisa(noseescribe(o.traza, errno));
+    if (o.trace != nullptr && !open_trace_file(o.trace)) {
+        complain(cannot_write(o.trace, errno));
         return false;
     }
-    if (o.onda != nullptr && !nucleo::abreonda(o.onda)) {
-        avisa(noseescribe(o.onda, errno));
+    if (o.wav != nullptr && !open_wav(o.wav)) {
+        complain(cannot_write(o.wav, errno));
         return false;
     }
-    if (o.grabacion != nullptr && !nucleo::abregrabacion(o.grabacion, semilla)) {
-        avisa(noseescribe(o.grabacion, errno));
+    if (o.record != nullptr && !open_recording(o.record, seed)) {
+        complain(cannot_write(o.record, errno));
         return false;
     }
-    for (const auto& [ms, fichero] : o.fotos) {
-        if (!nucleo::anadefoto(ms, fichero.c_str())) {
-            avisa(noseescribe(fichero.c_str(), errno));
+    for (const auto& [ms, path] : o.shots) {
+        if (!add_shot(ms, path.c_str())) {
+            complain(cannot_write(path.c_str(), errno));
             return false;
         }
     }
@@ -204,108 +112,84 @@ bool abresalidas(const Opciones& o, uint16_t semilla)
 }
 
 // Finishes every output; false when one could not be written.
-bool cierrasalidas(const Opciones& o)
+bool finish_outputs(const Options& o, int64_t end_time)
 {
-    bool bien = nucleo::cierrafotos();
-    if (!nucleo::cierraonda()) {
-        avisa(noseescribe(o.onda, errno));
-        bien = false;
+    bool ok = finish_shots();
+    if (!close_wav(end_time)) {
+        complain(cannot_write(o.wav, errno));
+        ok = false;
     }
-    if (!nucleo::cierratraza()) {
-        avisa(noseescribe(o.traza, errno));
-        bien = false;
+    if (!close_trace_file()) {
+        complain(cannot_write(o.trace, errno));
+        ok = false;
     }
-    if (!nucleo::cierragrabacion()) {
-        avisa(noseescribe(o.grabacion, errno));
-        bien = false;
+    if (!close_recording()) {
+        complain(cannot_write(o.record, errno));
+        ok = false;
     }
-    return bien;
+    return ok;
 }
 
 }
 
-bool modocomprobar()
+int run_program(int argc, char** argv, int (*game_main)())
 {
-    return comprobando;
-}
-
-int run_program(int argc, char** argv, int (*juego)())
-{
-    Opciones o;
-    bool ayuda = false;
-    std::string error = leeopciones(argc, argv, o, ayuda);
+    Options o;
+    std::string error = parse_command_line(argc, argv, o);
     if (!error.empty()) {
-        avisa(error);
-        fputs(USO, stderr);
+        complain(error);
+        fputs(USAGE, stderr);
         return 64;
     }
-    if (ayuda) {
-        fputs(USO, stdout);
+    if (o.help) {
+        fputs(USAGE, stdout);
         fflush(stdout);
         return 0;
     }
 
-    Guion guion;
-    if (o.teclas != nullptr) {
-        bool entrada = std::strcmp(o.teclas, "-") == 0;
-        FILE* f = entrada ? stdin : fopen(o.teclas, "rb");
-        if (f == nullptr) {
-            avisa(std::string("cannot read the key script ") + o.teclas + ": " + std::strerror(errno));
-            return 66;
-        }
-        bool bien = leeguion(f, guion, error);
-        if (!entrada) {
-            fclose(f);
-        }
-        if (!bien) {
-            avisa(std::string(entrada ? "standard input" : o.teclas) + ": " + error);
-            return 64;
+    KeyScript script;
+    if (o.keys != nullptr) {
+        if (int status = read_script(o.keys, script); status != 0) {
+            return status;
         }
     }
 
-    nucleo::Modo modo = o.headless || o.comprobar ? nucleo::Modo::sinventana
-                        : o.teclas != nullptr     ? nucleo::Modo::repeticion
-                                                  : nucleo::Modo::ventana;
-    int64_t tope = o.hasta >= 0 ? o.hasta : nucleo::SINLIMITE;
-    if (modo == nucleo::Modo::sinventana) {
-        // Nobody is at the keyboard of a headless run: ten minutes after the
-        // last key it has surely settled into waiting for ever.
-        int64_t ultimo = guion.sellos.empty() ? 0 : guion.sellos.back();
-        if (ultimo + nucleo::INACTIVIDAD < tope) {
-            tope = ultimo + nucleo::INACTIVIDAD;
-        }
-    }
-    uint16_t semilla = static_cast<uint16_t>(o.semilla >= 0         ? o.semilla
-                                             : guion.semilla >= 0 ? guion.semilla
-                                                                  : time(nullptr) & 0xFFFF);
+    // The device is chosen here, once: nothing after this asks which it is.
+    const bool headless = o.headless || o.check;
+    device = o.check ? &CHECK_DEVICE : headless ? &HEADLESS_DEVICE : &SCREEN_DEVICE;
+    // Without a window nobody is at the keyboard, so a run is scripted
+    // whenever it is headless or replays a script.
+    const bool scripted = headless || o.keys != nullptr;
+    const int64_t last_stamp = script.stamps.empty() ? 0 : script.stamps.back();
+    const uint16_t seed = static_cast<uint16_t>(o.seed >= 0        ? o.seed
+                                                : script.seed >= 0 ? script.seed
+                                                                   : time(nullptr) & 0xFFFF);
 
-    comprobando = o.comprobar;
-    nucleo::reiniciareloj(modo, tope, o.hasta >= 0 ? o.hasta : nucleo::SINLIMITE);
-    nucleo::reiniciateclado(std::move(guion));
-    nucleo::reiniciafotos();
-    nucleo::reiniciasesion();
-    nucleo::ponsemilla(semilla);
+    reset_clock(scripted, last_stamp, o.until >= 0 ? o.until : NO_LIMIT);
+    reset_keyboard(std::move(script), !scripted);
+    reset_graphics();
+    reset_shots();
+    set_run_seed(seed);
     close_text_file();
+    set_data_folders(data_folder_list());
 
-    if (!abresalidas(o, semilla)) {
-        nucleo::reiniciafotos();
-        cierrasalidas(o);
+    if (!open_outputs(o, seed)) {
+        reset_shots();
+        finish_outputs(o, 0);
         return 73;
     }
-    if (modo != nucleo::Modo::sinventana) {
-        ventana::ignorateclas(modo == nucleo::Modo::repeticion);
-    }
 
-    int estado;
+    int status;
     try {
-        estado = juego();
-    } catch (const RunEnd& fin) {
-        estado = fin.estado;
+        status = game_main();
+    } catch (const RunEnd& end) {
+        status = end.status;
     }
     fflush(stdout);
 
-    bool bien = cierrasalidas(o);
-    nucleo::terminasesion();
+    const bool ok = finish_outputs(o, game_time());
+    close_display();
     close_text_file();
-    return bien ? estado : 73;
+    device = &HEADLESS_DEVICE;
+    return ok ? status : 73;
 }

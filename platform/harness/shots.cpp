@@ -1,4 +1,6 @@
 // Shots of the shown page at chosen game times, and at the end of the run.
+#include "platform/harness/shots.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -6,83 +8,73 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/nucleo.h"
 #include "platform/harness/png.h"
+#include "platform/shown_page.h"
 
 namespace {
 
-struct Foto {
-    int64_t ms;          // FOTOALFINAL: the picture shown when the run stops
-    std::string fichero;
-    bool hecha;
+struct Shot {
+    int64_t ms;      // SHOT_AT_END: the picture shown when the run stops
+    std::string path;
+    bool taken;
 };
 
-std::vector<Foto> fotos;
-size_t proxima = 0;   // the first shot not yet taken
-bool fallofotos = false;
+std::vector<Shot> shots;
+size_t next_shot = 0;   // the first shot not yet taken
+bool shot_failed = false;
 
-// Before the display opens (or when it never does) the screen is black.
-const uint8_t* paginamostrada()
+void take(Shot& shot)
 {
-    static const std::vector<uint8_t> negra(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
-    const uint8_t* p = pagina(visual_page());
-    return p != nullptr ? p : negra.data();
-}
-
-void toma(Foto& foto)
-{
-    foto.hecha = true;
-    if (!escribepng(foto.fichero.c_str(), paginamostrada(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
-        fprintf(stderr, "zaldor: cannot write the shot %s: %s\n", foto.fichero.c_str(), strerror(errno));
-        fallofotos = true;
+    shot.taken = true;
+    if (!write_png(shot.path.c_str(), shown_page(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
+        fprintf(stderr, "zaldor: cannot write the shot %s: %s\n", shot.path.c_str(), strerror(errno));
+        shot_failed = true;
     }
 }
 
+int64_t order(const Shot& s)
+{
+    return s.ms == SHOT_AT_END ? INT64_MAX : s.ms;
 }
 
-namespace nucleo {
-
-void reiniciafotos()
-{
-    fotos.clear();
-    proxima = 0;
-    fallofotos = false;
 }
 
-bool anadefoto(int64_t ms, const char* fichero)
+void reset_shots()
 {
-    FILE* f = fopen(fichero, "wb");
+    shots.clear();
+    next_shot = 0;
+    shot_failed = false;
+}
+
+bool add_shot(int64_t ms, const char* path)
+{
+    FILE* f = fopen(path, "wb");
     if (f == nullptr) {
         return false;
     }
     fclose(f);
-    fotos.push_back(Foto{ms, fichero, false});
+    shots.push_back(Shot{ms, path, false});
     // Shots are kept in time order, so a move of the clock looks only at the front.
-    std::stable_sort(fotos.begin(), fotos.end(), [](const Foto& a, const Foto& b) {
-        return (a.ms == FOTOALFINAL ? INT64_MAX : a.ms) < (b.ms == FOTOALFINAL ? INT64_MAX : b.ms);
-    });
+    std::stable_sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return order(a) < order(b); });
     return true;
 }
 
-void tomafotos(int64_t t)
+void take_shots_before(int64_t t)
 {
-    while (proxima < fotos.size() && fotos[proxima].ms != FOTOALFINAL && fotos[proxima].ms < t) {
-        toma(fotos[proxima]);
-        proxima++;
+    while (next_shot < shots.size() && shots[next_shot].ms != SHOT_AT_END && shots[next_shot].ms < t) {
+        take(shots[next_shot]);
+        next_shot++;
     }
 }
 
-bool cierrafotos()
+bool finish_shots()
 {
-    for (Foto& foto : fotos) {
-        if (!foto.hecha) {
-            toma(foto);
+    for (Shot& shot : shots) {
+        if (!shot.taken) {
+            take(shot);
         }
     }
-    fotos.clear();
-    proxima = 0;
-    return !fallofotos;
-}
-
+    shots.clear();
+    next_shot = 0;
+    return !shot_failed;
 }

@@ -1,35 +1,35 @@
 // Keeps the libraries under SDL from writing to standard error while a
 // device is probed: the game's only word on a missing display is its own
-// message. Only platform/ includes this.
+// message. Private to the platform: the game never includes it.
 #pragma once
 #include <fcntl.h>
 #include <unistd.h>
 
-class Callado {
+class QuietStderr {
 public:
-    Callado()
+    QuietStderr()
     {
-        guardado = dup(2);
-        int nulo = open("/dev/null", O_WRONLY);
-        if (guardado >= 0 && nulo >= 0) {
-            dup2(nulo, 2);
+        saved_ = dup(2);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null_fd >= 0) {
+            dup2(null_fd, 2);
         }
-        if (nulo >= 0) {
-            close(nulo);
+        if (null_fd >= 0) {
+            close(null_fd);
         }
     }
 
-    ~Callado()
+    ~QuietStderr()
     {
-        if (guardado >= 0) {
-            dup2(guardado, 2);
-            close(guardado);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
         }
     }
 
-    Callado(const Callado&) = delete;
-    Callado& operator=(const Callado&) = delete;
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int guardado = -1;
+    int saved_ = -1;
 };

@@ -4,165 +4,161 @@
 
 #include <SDL.h>
 
+#include "platform/held_clock.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/square_wave.h"
-#include "platform/held_clock.h"
-
-namespace ventana {
 
 namespace {
 
-struct Cambio {
-    int64_t muestra;
+struct ToneChange {
+    int64_t sample;
     uint32_t hz;
 };
 
 // A second of 1 ms tones; more only queues up when the device has stalled.
-constexpr int CAPACIDAD = 1024;
-Cambio cola[CAPACIDAD];
-int primero = 0;
-int cuantos = 0;
+constexpr int CAPACITY = 1024;
+ToneChange changes[CAPACITY];
+int first_change = 0;
+int change_count = 0;
 
-Onda onda;
-int64_t posicion = 0;
-bool enhora = false;      // posicion has been set from the clock
+SquareWave wave;
+int64_t position = 0;
+bool in_step = false;     // position has been set from the clock
 
 // The few samples at the edges of silence fade, so the device never clicks.
-constexpr int RAMPA = 32;
-int ganancia = 0;
-int16_t nivel = 0;        // the last level sounded, held while fading out
+constexpr int RAMP = 32;
+int gain = 0;
+int16_t level = 0;        // the last level sounded, held while fading out
 
 // A drift or stall beyond this is caught up at once; less is eased away.
-constexpr int64_t DESVIOMAXIMO = 1764;    // 40 ms
+constexpr int64_t MAX_DRIFT = 1764;    // 40 ms
 
-SDL_AudioDeviceID dispositivo = 0;
+SDL_AudioDeviceID audio_device = 0;
 
-void aplicaprimero()
+void apply_first_change()
 {
-    onda.cambia(cola[primero].hz);
-    primero = (primero + 1) % CAPACIDAD;
-    cuantos--;
+    wave.change(changes[first_change].hz);
+    first_change = (first_change + 1) % CAPACITY;
+    change_count--;
 }
 
-void llamada(void*, Uint8* flujo, int bytes)
+void fill_buffer(void*, Uint8* stream, int bytes)
 {
-    int64_t objetivo = relojns() * 441 / 10000000 - RETRASO;
-    uint8_t p = paradas();
-    Marcha m = Marcha::sigue;
-    if ((p & (PARADAPAUSA | PARADAFOCO)) != 0) {
-        m = Marcha::callada;
-    } else if (p != 0) {
-        m = Marcha::retenida;
+    const int64_t target = held_clock_ns() * 441 / 10000000 - OUTPUT_DELAY;
+    const uint8_t holds = clock_holds();
+    MixerPace pace = MixerPace::RUNNING;
+    if ((holds & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0) {
+        pace = MixerPace::SILENT;
+    } else if (holds != 0) {
+        pace = MixerPace::HELD;
     }
-    mezcla(reinterpret_cast<int16_t*>(flujo), bytes / 2, objetivo, m);
+    mix(reinterpret_cast<int16_t*>(stream), bytes / 2, target, pace);
 }
 
 }
 
-void reiniciamezcla()
+void reset_mixer()
 {
-    primero = 0;
-    cuantos = 0;
-    onda = Onda{};
-    posicion = 0;
-    enhora = false;
-    ganancia = 0;
-    nivel = 0;
+    first_change = 0;
+    change_count = 0;
+    wave = SquareWave{};
+    position = 0;
+    in_step = false;
+    gain = 0;
+    level = 0;
 }
 
-void anotacambio(int64_t muestra, uint32_t hz)
+void queue_tone_change(int64_t sample, uint32_t hz)
 {
-    if (cuantos == CAPACIDAD) {
-        aplicaprimero();
+    if (change_count == CAPACITY) {
+        apply_first_change();
     }
-    cola[(primero + cuantos) % CAPACIDAD] = Cambio{muestra, hz};
-    cuantos++;
+    changes[(first_change + change_count) % CAPACITY] = ToneChange{sample, hz};
+    change_count++;
 }
 
-void mezcla(int16_t* salida, int n, int64_t objetivo, Marcha marcha)
+void mix(int16_t* out, int n, int64_t target, MixerPace pace)
 {
-    if (marcha == Marcha::sigue) {
-        int64_t desvio = objetivo - posicion;
-        if (!enhora || desvio > DESVIOMAXIMO || desvio < -DESVIOMAXIMO) {
-            posicion = objetivo;
-            enhora = true;
+    if (pace == MixerPace::RUNNING) {
+        const int64_t drift = target - position;
+        if (!in_step || drift > MAX_DRIFT || drift < -MAX_DRIFT) {
+            position = target;
+            in_step = true;
         } else {
             // Buffers are asked for in bursts; easing keeps that jitter out of the timing.
-            posicion += desvio / 8;
+            position += drift / 8;
         }
     }
     for (int i = 0; i < n; i++) {
         int16_t s = 0;
-        if (marcha == Marcha::sigue) {
-            while (cuantos > 0 && cola[primero].muestra <= posicion + i) {
-                aplicaprimero();
+        if (pace == MixerPace::RUNNING) {
+            while (change_count > 0 && changes[first_change].sample <= position + i) {
+                apply_first_change();
             }
         }
-        if (marcha != Marcha::callada) {
-            s = onda.muestra();
+        if (pace != MixerPace::SILENT) {
+            s = wave.next_sample();
         }
         if (s != 0) {
-            nivel = s;
-            if (ganancia < RAMPA) {
-                ganancia++;
+            level = s;
+            if (gain < RAMP) {
+                gain++;
             }
-        } else if (ganancia > 0) {
-            ganancia--;
+        } else if (gain > 0) {
+            gain--;
         }
         // Half the generator's level: a square wave is loud.
-        salida[i] = static_cast<int16_t>(nivel * ganancia / RAMPA / 2);
+        out[i] = static_cast<int16_t>(level * gain / RAMP / 2);
     }
-    if (marcha == Marcha::sigue) {
-        posicion += n;
+    if (pace == MixerPace::RUNNING) {
+        position += n;
     }
 }
 
-int64_t posicionmezcla()
+int64_t mixer_position()
 {
-    return posicion;
+    return position;
 }
 
-bool abresonido()
+bool open_audio()
 {
-    reiniciamezcla();
-    Callado callado;
+    reset_mixer();
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
-    SDL_AudioSpec quiero{};
-    quiero.freq = MUESTRASPORSEGUNDO;
-    quiero.format = AUDIO_S16SYS;
-    quiero.channels = 1;
-    quiero.samples = 512;
-    quiero.callback = llamada;
-    SDL_AudioSpec tengo;
+    SDL_AudioSpec wanted{};
+    wanted.freq = SAMPLES_PER_SECOND;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    wanted.callback = fill_buffer;
+    SDL_AudioSpec obtained;
     // SDL converts to whatever the device takes; the generator stays at 44100.
-    dispositivo = SDL_OpenAudioDevice(nullptr, 0, &quiero, &tengo, 0);
-    if (dispositivo == 0) {
+    audio_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (audio_device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(dispositivo, 0);
+    SDL_PauseAudioDevice(audio_device, 0);
     return true;
 }
 
-void cierrasonido()
+void close_audio()
 {
-    if (dispositivo != 0) {
-        SDL_CloseAudioDevice(dispositivo);
-        dispositivo = 0;
+    if (audio_device != 0) {
+        SDL_CloseAudioDevice(audio_device);
+        audio_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
-void tonoensonido(int64_t t, uint32_t hz)
+void audio_tone(int64_t t, uint32_t hz)
 {
-    if (dispositivo == 0) {
+    if (audio_device == 0) {
         return;
     }
-    SDL_LockAudioDevice(dispositivo);
-    anotacambio(muestradetiempo(t), hz);
-    SDL_UnlockAudioDevice(dispositivo);
-}
-
+    SDL_LockAudioDevice(audio_device);
+    queue_tone_change(sample_at(t), hz);
+    SDL_UnlockAudioDevice(audio_device);
 }

@@ -1,260 +1,223 @@
-// The window backend: the shown page in an SDL window, its keyboard, the
+// The window device: the shown page in an SDL window, its keyboard, the
 // speaker through the audio device, and waits to absolute deadlines.
-#include "platform/sdl/window.h"
-#include "platform/key_buffer.h"
-#include "platform/sdl/quiet_stderr.h"
-
 #include <SDL.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <time.h>
 
-#include "platform/graphics.h"
-#include "platform/nucleo.h"
+#include "platform/device.h"
 #include "platform/harness/png.h"
-#include "platform/harness/run.h"
-#include "platform/sdl/x11_connection.h"
-#include "platform/sdl/window_frame.h"
 #include "platform/held_clock.h"
+#include "platform/key_buffer.h"
+#include "platform/run_end.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
-
-namespace ventana {
+#include "platform/sdl/window_frame.h"
+#include "platform/sdl/x11_connection.h"
+#include "platform/shown_page.h"
 
 namespace {
 
-constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int64_t MILISEGUNDO = 1000000;
-// Short waits end together on this grid of game time (see duermehasta).
-constexpr int64_t GRANO = 10 * MILISEGUNDO;
+constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int64_t MS = 1000000;
+// Short waits end together on this grid of game time (see sleep_until).
+constexpr int64_t WAKE_GRID = 10 * MS;
 
-SDL_Window* ventanasdl = nullptr;
-SDL_Renderer* pintor = nullptr;
-SDL_Texture* lienzo = nullptr;
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
 
-// The picture the texture holds, so only rows that changed are converted again.
-uint8_t mostrado[PIXELES];
-bool forzar = true;                  // the window needs repainting whatever the page holds
-uint32_t cambiosvistos = 0;          // the drawing layer's count of changes at the last present
-int64_t periodo = 16666667;          // one frame of the display, in ns
-int64_t ultimapresentacion = 0;
-int64_t proximarevision = 0;         // wall time of the next look at the shown page
+PresentedPicture presented;          // what the texture holds
+bool must_repaint = true;            // the window needs repainting whatever the page holds
+int64_t frame_ns = 16666667;         // one frame of the display
+int64_t last_present = 0;
+int64_t next_look = 0;               // wall time of the next look at the shown page
 // Events are pumped when the connection says so, and now and then whatever it says.
-constexpr int64_t BOMBEOMINIMO = 250 * MILISEGUNDO;
-int64_t proximobombeo = 0;
-bool completa = false;
+constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * MS;
+int64_t next_pump = 0;
+bool full_screen = false;
 
 // The keypad digit just given from its key event, whose text event follows.
-char textoomitido = 0;
+char skip_text = 0;
 
-const uint8_t* paginamostrada()
-{
-    return pagina(visual_page());
-}
+// The palette as the texture's pixels.
+uint32_t texture_colours[16];
 
-bool paginacambiada()
-{
-    const uint8_t* p = paginamostrada();
-    if (p == nullptr) {
-        return false;
-    }
-    return std::memcmp(p, mostrado, PIXELES) != 0;
-}
-
-SDL_Rect marco()
+SDL_Rect frame()
 {
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(pintor, &w, &h);
-    return marcode(w, h);
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return picture_frame(w, h);
 }
 
-// The palette as the texture's pixels.
-uint32_t colores[16];
-bool lienzolleno = false;            // the texture holds what mostrado holds
-
 // Brings the texture up to the shown page, converting only the rows that changed.
-void actualizalienzo()
+void update_texture()
 {
-    static const uint8_t negro[PIXELES] = {};
-    const uint8_t* p = paginamostrada();
-    if (p == nullptr) {
-        p = negro;
-    }
-    int primera = -1;
-    int ultima = -1;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        int d = y * SCREEN_WIDTH;
-        if (!lienzolleno || std::memcmp(p + d, mostrado + d, SCREEN_WIDTH) != 0) {
-            if (primera < 0) {
-                primera = y;
-            }
-            ultima = y;
-        }
-    }
-    if (primera < 0) {
+    int first = 0;
+    int last = 0;
+    if (!presented.take_changed_rows(first, last)) {
         return;
     }
-    std::memcpy(mostrado + primera * SCREEN_WIDTH, p + primera * SCREEN_WIDTH,
-                static_cast<size_t>(ultima - primera + 1) * SCREEN_WIDTH);
-    SDL_Rect filas{0, primera, SCREEN_WIDTH, ultima - primera + 1};
-    void* pixeles = nullptr;
-    int paso = 0;
-    if (SDL_LockTexture(lienzo, &filas, &pixeles, &paso) != 0) {
+    SDL_Rect rows{0, first, SCREEN_WIDTH, last - first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0) {
+        presented.filled = false;
         return;
     }
-    for (int y = primera; y <= ultima; y++) {
-        auto* fila = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixeles) + (y - primera) * paso);
-        const uint8_t* origen = mostrado + y * SCREEN_WIDTH;
+    for (int y = first; y <= last; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - first) * pitch);
+        const uint8_t* source = presented.pixels + y * SCREEN_WIDTH;
         for (int x = 0; x < SCREEN_WIDTH; x++) {
-            fila[x] = colores[origen[x] & 15];
+            row[x] = texture_colours[source[x] & 15];
         }
     }
-    SDL_UnlockTexture(lienzo);
-    lienzolleno = true;
+    SDL_UnlockTexture(texture);
 }
 
 // Draws the texture into the renderer's back buffer.
-void pinta()
+void paint()
 {
-    SDL_SetRenderDrawColor(pintor, 0, 0, 0, 255);
-    SDL_RenderClear(pintor);
-    SDL_Rect r = marco();
-    SDL_RenderCopy(pintor, lienzo, nullptr, &r);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect r = frame();
+    SDL_RenderCopy(renderer, texture, nullptr, &r);
 }
 
-void presenta()
+void present()
 {
-    actualizalienzo();
-    cambiosvistos = nucleo::cambiospantalla();
-    pinta();
-    SDL_RenderPresent(pintor);
-    ultimapresentacion = ahorans();
-    proximobombeo = ultimapresentacion;
-    forzar = false;
+    update_texture();
+    paint();
+    SDL_RenderPresent(renderer);
+    last_present = wall_ns();
+    next_pump = last_present;
+    must_repaint = false;
 }
 
-// Once a frame at most: the shown page is presented if it was drawn on. The
-// drawing layer counts its changes: comparing the page itself each frame
-// would cost more than all the waiting.
-void revisa(int64_t ahora)
+// Once a frame at most: the shown page is presented if it was drawn on.
+void look_at_page(int64_t now)
 {
-    if (ahora < proximarevision) {
+    if (now < next_look) {
         return;
     }
-    proximarevision = ahora + periodo;
-    if (forzar || nucleo::cambiospantalla() != cambiosvistos) {
-        presenta();
+    next_look = now + frame_ns;
+    if (must_repaint || shown_page_changes() != presented.changes_seen) {
+        present();
     }
 }
 
-void midefrecuencia()
+void measure_refresh_rate()
 {
-    SDL_DisplayMode modo;
-    int pantalla = SDL_GetWindowDisplayIndex(ventanasdl);
-    if (pantalla >= 0 && SDL_GetCurrentDisplayMode(pantalla, &modo) == 0 && modo.refresh_rate >= 30 &&
-        modo.refresh_rate <= 500) {
-        periodo = 1000000000 / modo.refresh_rate;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30 &&
+        mode.refresh_rate <= 500) {
+        frame_ns = 1000000000 / mode.refresh_rate;
     } else {
-        periodo = 16666667;
+        frame_ns = 16666667;
     }
 }
 
-void encola(const uint8_t* b, int n)
+void buffer_press(const uint8_t* bytes, int n)
 {
-    if (ignorando || (paradas() & PARADAPAUSA) != 0) {
+    // What the player types while paused is not the game's.
+    if ((clock_holds() & HELD_BY_PAUSE) != 0) {
         return;
     }
-    pendientes.mete(b, n);
+    buffer_key_press(bytes, n);
 }
 
-void cambiapausa()
+void toggle_pause()
 {
-    if ((paradas() & PARADAPAUSA) != 0) {
-        sueltareloj(PARADAPAUSA);
-        SDL_SetWindowTitle(ventanasdl, "ZALDOR");
+    if ((clock_holds() & HELD_BY_PAUSE) != 0) {
+        release_clock(HELD_BY_PAUSE);
+        SDL_SetWindowTitle(window, "ZALDOR");
     } else {
-        detienereloj(PARADAPAUSA);
-        SDL_SetWindowTitle(ventanasdl, "ZALDOR (pausa)");
+        hold_clock(HELD_BY_PAUSE);
+        SDL_SetWindowTitle(window, "ZALDOR (pausa)");
     }
 }
 
-void cambiapantallacompleta()
+void toggle_full_screen()
 {
-    completa = !completa;
-    SDL_SetWindowFullscreen(ventanasdl, completa ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(completa ? SDL_DISABLE : SDL_ENABLE);
-    forzar = true;
+    full_screen = !full_screen;
+    SDL_SetWindowFullscreen(window, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(full_screen ? SDL_DISABLE : SDL_ENABLE);
+    must_repaint = true;
 }
 
-void atiendeteclado(const SDL_KeyboardEvent& k)
+void handle_key(const SDL_KeyboardEvent& k)
 {
-    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    bool intro = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
-    textoomitido = 0;
-    if (alt && intro) {
+    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+    const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+    skip_text = 0;
+    if (alt && enter) {
         if (k.repeat == 0) {
-            cambiapantallacompleta();
+            toggle_full_screen();
         }
         return;
     }
     if (k.keysym.sym == SDLK_PAUSE) {
         if (k.repeat == 0) {
-            cambiapausa();
+            toggle_pause();
         }
         return;
     }
     uint8_t b[2];
-    int n = bytesdetecla(k.keysym, b);
+    const int n = ventana::sdl_key_bytes(k.keysym, b);
     if (n == 1 && b[0] >= '0' && b[0] <= '9') {
-        textoomitido = static_cast<char>(b[0]);
+        skip_text = static_cast<char>(b[0]);
     }
     if (n > 0) {
-        encola(b, n);
+        buffer_press(b, n);
     }
 }
 
-void atiendetexto(const char* texto)
+void handle_text(const char* text)
 {
-    if (textoomitido != 0 && texto[0] == textoomitido && texto[1] == 0) {
-        textoomitido = 0;
+    if (skip_text != 0 && text[0] == skip_text && text[1] == 0) {
+        skip_text = 0;
         return;
     }
     uint8_t b[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-    int n = bytesdetexto(texto, b, static_cast<int>(sizeof b));
+    const int n = ventana::sdl_text_bytes(text, b, static_cast<int>(sizeof b));
     for (int i = 0; i < n; i++) {
-        encola(b + i, 1);
+        buffer_press(b + i, 1);
     }
 }
 
-void atiende(const SDL_Event& ev)
+void handle(const SDL_Event& ev)
 {
     switch (ev.type) {
     case SDL_QUIT:
         throw RunEnd{0};
     case SDL_KEYDOWN:
-        atiendeteclado(ev.key);
+        handle_key(ev.key);
         break;
     case SDL_TEXTINPUT:
-        atiendetexto(ev.text.text);
+        handle_text(ev.text.text);
         break;
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             throw RunEnd{0};
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            detienereloj(PARADAFOCO);
+            hold_clock(HELD_BY_FOCUS);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            sueltareloj(PARADAFOCO);
+            release_clock(HELD_BY_FOCUS);
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            midefrecuencia();
-            forzar = true;
+            measure_refresh_rate();
+            must_repaint = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-            forzar = true;
+            must_repaint = true;
             break;
         default:
             break;
@@ -265,127 +228,163 @@ void atiende(const SDL_Event& ev)
     }
 }
 
-void atiendeeventos()
+void handle_events()
 {
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
-        atiende(ev);
+        handle(ev);
     }
-    proximobombeo = ahorans() + BOMBEOMINIMO;
+    next_pump = wall_ns() + PUMP_AT_LEAST_EVERY;
 }
 
 // While the game waits, most frames bring nothing; a present may leave events
 // read off the connection, so one is always followed by a pump.
-void atiendeeventossihay(int64_t ahora)
+void handle_events_if_any(int64_t now)
 {
-    if (ahora >= proximobombeo || hayavisos()) {
-        atiendeeventos();
+    if (now >= next_pump || window_events_may_wait()) {
+        handle_events();
     }
 }
 
 // Sleeps until an event or about the next look at the page, whichever is first.
-void esperaunmarco()
+void wait_one_frame()
 {
-    int64_t falta = proximarevision - ahorans();
-    int ms = falta <= 0 ? 1 : static_cast<int>((falta + MILISEGUNDO - 1) / MILISEGUNDO);
+    const int64_t left = next_look - wall_ns();
+    const int ms = left <= 0 ? 1 : static_cast<int>((left + MS - 1) / MS);
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, ms) != 0) {
-        atiende(ev);
-        atiendeeventos();
+        handle(ev);
+        handle_events();
     }
-    revisa(ahorans());
+    look_at_page(wall_ns());
+}
+
+void sleep_until_ns(int64_t ns)
+{
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    // Absolute, so a signal or a late wake-up never stretches the wait.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+        if (wall_ns() >= ns) {
+            return;
+        }
+    }
 }
 
 // Holds the clock while the window spends time of its own.
-struct Retencion {
-    Retencion() { detienereloj(PARADAPRESENTA); }
-    ~Retencion() { sueltareloj(PARADAPRESENTA); }
-    Retencion(const Retencion&) = delete;
-    Retencion& operator=(const Retencion&) = delete;
+struct ClockHold {
+    ClockHold() { hold_clock(HELD_BY_PRESENTING); }
+    ~ClockHold() { release_clock(HELD_BY_PRESENTING); }
+    ClockHold(const ClockHold&) = delete;
+    ClockHold& operator=(const ClockHold&) = delete;
 };
 
 // A test asks for what the window shows, read back from the renderer and
 // brought back to 640x350 colour numbers: one sample at the middle of each
 // pixel's patch. Nothing is written if a sample is not a palette colour.
-void capturaventana(const char* fichero)
+void capture_window(const char* path)
 {
-    actualizalienzo();
-    pinta();
+    update_texture();
+    paint();
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(pintor, &w, &h);
-    auto* leidos = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
-    auto* indices = static_cast<uint8_t*>(std::malloc(PIXELES));
-    if (leidos == nullptr || indices == nullptr ||
-        SDL_RenderReadPixels(pintor, nullptr, SDL_PIXELFORMAT_ARGB8888, leidos, w * 4) != 0) {
-        std::free(leidos);
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    auto* read_back = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+    auto* indices = static_cast<uint8_t*>(std::malloc(PIXEL_COUNT));
+    if (read_back == nullptr || indices == nullptr ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back, w * 4) != 0) {
+        std::free(read_back);
         std::free(indices);
         return;
     }
-    SDL_Rect r = marco();
-    bool bien = true;
-    for (int y = 0; y < SCREEN_HEIGHT && bien; y++) {
-        int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
-        for (int x = 0; x < SCREEN_WIDTH && bien; x++) {
-            int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
-            uint32_t v = leidos[static_cast<size_t>(wy) * w + wx];
+    const SDL_Rect r = frame();
+    bool ok = true;
+    for (int y = 0; y < SCREEN_HEIGHT && ok; y++) {
+        const int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
+        for (int x = 0; x < SCREEN_WIDTH && ok; x++) {
+            const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
+            const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
             int c = 0;
-            while (c < 16 && (paleta[c][0] != ((v >> 16) & 255) || paleta[c][1] != ((v >> 8) & 255) ||
-                              paleta[c][2] != (v & 255))) {
+            while (c < 16 && (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
+                              PALETTE[c][2] != (v & 255))) {
                 c++;
             }
-            bien = c < 16;
+            ok = c < 16;
             indices[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
         }
     }
-    if (bien) {
-        escribepng(fichero, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (ok) {
+        write_png(path, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
-    std::free(leidos);
+    std::free(read_back);
     std::free(indices);
 }
 
 // OpenGL drawn by the processor (no graphics card, a virtual display) costs
 // several milliseconds a frame; SDL's own software path costs far less there.
-bool glporprograma(SDL_Renderer* r)
+bool gl_drawn_by_processor(SDL_Renderer* r)
 {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
         return false;
     }
-    using LeeCadena = const unsigned char* (*)(unsigned int);
-    auto lee = reinterpret_cast<LeeCadena>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* nombre = lee != nullptr ? lee(0x1F01) : nullptr;    // GL_RENDERER
-    if (nombre == nullptr) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(0x1F01) : nullptr;    // GL_RENDERER
+    if (name == nullptr) {
         return false;
     }
-    const char* n = reinterpret_cast<const char*>(nombre);
+    const char* n = reinterpret_cast<const char*>(name);
     return std::strstr(n, "llvmpipe") != nullptr || std::strstr(n, "softpipe") != nullptr ||
            std::strstr(n, "swrast") != nullptr;
 }
 
-SDL_Renderer* creapintor(SDL_Window* v)
+SDL_Renderer* create_renderer(SDL_Window* w)
 {
-    SDL_Renderer* r = SDL_CreateRenderer(v, -1, 0);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
     // A renderer the player chose by SDL's own setting is kept as it is.
-    if (r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && glporprograma(r)) {
+    if (r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && gl_drawn_by_processor(r)) {
         SDL_DestroyRenderer(r);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r = SDL_CreateRenderer(v, -1, SDL_RENDERER_SOFTWARE);
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     }
     if (r == nullptr) {
-        r = SDL_CreateRenderer(v, -1, SDL_RENDERER_SOFTWARE);
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     }
     return r;
 }
 
+void close_window()
+{
+    if (texture != nullptr) {
+        const char* capture = std::getenv("ZALDOR_CAPTURA");
+        if (capture != nullptr && capture[0] != 0) {
+            capture_window(capture);
+        }
+    }
+    close_audio();
+    forget_window_connection();
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    SDL_Quit();
 }
 
-bool abre()
+bool open_window()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
-        Callado callado;
+        QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             return false;
         }
@@ -393,149 +392,118 @@ bool abre()
     // Without a display SDL settles for a driver that shows nothing; the
     // player would face a game running unseen. Only asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* pedido = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
-        && (pedido == nullptr || std::strcmp(pedido, driver) != 0)) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, driver) != 0)) {
         SDL_Quit();
         return false;
     }
     // The largest whole multiple of 640x480 that fits the desktop, with room for a title bar.
-    int escala = 1;
-    SDL_Rect util;
-    if (SDL_GetDisplayUsableBounds(0, &util) == 0) {
-        while (640 * (escala + 1) <= util.w && 480 * (escala + 1) + 40 <= util.h) {
-            escala++;
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) + 40 <= usable.h) {
+            scale++;
         }
     }
-    ventanasdl = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * escala,
-                                  480 * escala, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (ventanasdl != nullptr) {
-        pintor = creapintor(ventanasdl);
+    window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window != nullptr) {
+        renderer = create_renderer(window);
     }
-    if (pintor != nullptr) {
-        lienzo = SDL_CreateTexture(pintor, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                   SCREEN_HEIGHT);
+    if (renderer != nullptr) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                    SCREEN_HEIGHT);
     }
-    if (lienzo == nullptr) {
-        cierra();
+    if (texture == nullptr) {
+        close_window();
         return false;
     }
     for (int i = 0; i < 16; i++) {
-        colores[i] = 0xFF000000u | static_cast<uint32_t>(paleta[i][0]) << 16 |
-                     static_cast<uint32_t>(paleta[i][1]) << 8 | paleta[i][2];
+        texture_colours[i] = 0xFF000000u | static_cast<uint32_t>(PALETTE[i][0]) << 16 |
+                             static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
     }
-    lienzolleno = false;
-    SDL_SetWindowMinimumSize(ventanasdl, 320, 240);
-    buscaconexion(ventanasdl);
-    midefrecuencia();
+    presented.filled = false;
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    find_window_connection(window);
+    measure_refresh_rate();
     SDL_StartTextInput();
-    pendientes.n = 0;
-    textoomitido = 0;
-    completa = false;
-    presenta();
-    proximarevision = ahorans() + periodo;
-    abresonido();
-    arrancareloj();
+    clear_key_buffer();
+    skip_text = 0;
+    full_screen = false;
+    present();
+    next_look = wall_ns() + frame_ns;
+    open_audio();
+    start_held_clock();
     return true;
 }
 
-void cierra()
+void sleep_until(int64_t t)
 {
-    if (lienzo != nullptr) {
-        const char* captura = std::getenv("ZALDOR_CAPTURA");
-        if (captura != nullptr && captura[0] != 0) {
-            capturaventana(captura);
-        }
-    }
-    cierrasonido();
-    olvidaconexion();
-    if (lienzo != nullptr) {
-        SDL_DestroyTexture(lienzo);
-        lienzo = nullptr;
-    }
-    if (pintor != nullptr) {
-        SDL_DestroyRenderer(pintor);
-        pintor = nullptr;
-    }
-    if (ventanasdl != nullptr) {
-        SDL_DestroyWindow(ventanasdl);
-        ventanasdl = nullptr;
-    }
-    SDL_Quit();
-}
-
-int64_t reloj()
-{
-    return relojns() / MILISEGUNDO;
-}
-
-void duermehasta(int64_t t)
-{
-    int64_t meta = t * MILISEGUNDO;
+    const int64_t goal = t * MS;
     // The game waits 1 ms at a time, and waking a thousand times a second
     // costs more than the 1% of a core this may take. So short waits end
-    // together on a grid of GRANO: each still ends at or after its deadline,
-    // and deadlines stay absolute, so nothing drifts; the screen shows a frame
-    // at most every 16 ms anyway, and sound keeps its own exact timing.
-    int64_t agrupada = (meta + GRANO - 1) / GRANO * GRANO;
+    // together on a grid of WAKE_GRID: each still ends at or after its
+    // deadline, and deadlines stay absolute, so nothing drifts; the screen
+    // shows a frame at most every 16 ms anyway, and sound keeps its own exact timing.
+    const int64_t gridded = (goal + WAKE_GRID - 1) / WAKE_GRID * WAKE_GRID;
     for (;;) {
-        if (paradas() != 0) {
-            esperaunmarco();
+        if (clock_holds() != 0) {
+            wait_one_frame();
             continue;
         }
-        int64_t ahora = ahorans();
-        if (ahora >= proximarevision) {
-            atiendeeventossihay(ahora);
-            revisa(ahora);
+        const int64_t now = wall_ns();
+        if (now >= next_look) {
+            handle_events_if_any(now);
+            look_at_page(now);
             continue;
         }
-        if (ahora >= murodetiempo(meta)) {
+        if (now >= wall_deadline_ns(goal)) {
             return;
         }
-        int64_t despierta = murodetiempo(agrupada);
+        int64_t wake = wall_deadline_ns(gridded);
         // A long wait still looks at the window once a frame.
-        if (despierta > proximarevision + GRANO) {
-            despierta = proximarevision;
+        if (wake > next_look + WAKE_GRID) {
+            wake = next_look;
         }
-        duermehastans(despierta);
-        atiendeeventossihay(ahorans());
+        sleep_until_ns(wake);
+        handle_events_if_any(wall_ns());
     }
 }
 
-void esperaevento()
+int64_t wait_for_key()
 {
-    atiendeeventos();
-    revisa(ahorans());
-    if (pendientes.n == 0) {
-        esperaunmarco();
+    handle_events();
+    look_at_page(wall_ns());
+    if (!buffered_keys_waiting()) {
+        wait_one_frame();
     }
+    return held_clock_ns() / MS;
 }
 
-void refresca()
+void show_now()
 {
-    if (lienzo == nullptr) {
+    if (texture == nullptr) {
         return;
     }
-    atiendeeventos();
-    if (!forzar && !paginacambiada()) {
+    handle_events();
+    if (!must_repaint && !presented.differs()) {
         return;
     }
-    Retencion retenido;
+    ClockHold held;
     // Each pass gets a frame of its own, so the wipe is seen growing.
-    int64_t cuando = ultimapresentacion + periodo;
-    if (ahorans() < cuando) {
-        duermehastans(cuando);
+    const int64_t when = last_present + frame_ns;
+    if (wall_ns() < when) {
+        sleep_until_ns(when);
     }
-    presenta();
-    proximarevision = ultimapresentacion + periodo;
-}
-
-void tono(int64_t t, uint32_t hz)
-{
-    tonoensonido(t, hz);
+    present();
+    next_look = last_present + frame_ns;
 }
 
 }
+
+const Device SCREEN_DEVICE = {open_window, close_window, sleep_until, wait_for_key,
+                              take_buffered_keys, show_now, audio_tone};
 
 // SDL leaves the desktop bus library's caches allocated at exit; sanitized
 // builds check for leaks, and that one is not ours to mend.

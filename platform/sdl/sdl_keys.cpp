@@ -22,7 +22,7 @@ constexpr Extendida EXTENDIDAS[] = {
 
 }
 
-int bytesdetecla(const SDL_Keysym& tecla, uint8_t bytes[2])
+int sdl_key_bytes(const SDL_Keysym& tecla, uint8_t bytes[2])
 {
     // The keypad by position: with Num Lock off its keys would move the cursor.
     if (tecla.scancode >= SDL_SCANCODE_KP_1 && tecla.scancode <= SDL_SCANCODE_KP_9) {
@@ -61,7 +61,7 @@ int bytesdetecla(const SDL_Keysym& tecla, uint8_t bytes[2])
     return 0;
 }
 
-int bytesdetexto(const char* texto, uint8_t* bytes, int max)
+int sdl_text_bytes(const char* texto, uint8_t* bytes, int max)
 {
     int n = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(texto);

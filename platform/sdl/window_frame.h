@@ -1,15 +1,13 @@
-// Where the 640x350 picture sits in a window of any size. Only platform/ includes this.
+// Where the 640x350 picture sits in a window of any size. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 
-namespace ventana {
-
 // The largest 4:3 rectangle centred in w x h: the picture keeps the shape of
 // the monitors it was made for, each pixel taller than wide, with black bars
 // filling the rest.
-inline SDL_Rect marcode(int w, int h)
+inline SDL_Rect picture_frame(int w, int h)
 {
     SDL_Rect r;
     if (static_cast<int64_t>(w) * 3 > static_cast<int64_t>(h) * 4) {
@@ -22,6 +20,4 @@ inline SDL_Rect marcode(int w, int h)
     r.x = (w - r.w) / 2;
     r.y = (h - r.h) / 2;
     return r;
-}
-
 }

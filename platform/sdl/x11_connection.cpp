@@ -5,52 +5,48 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
-namespace ventana {
-
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-Display* pantallax = nullptr;
+Display* x_display = nullptr;
 #endif
-int conexion = -1;
+int connection = -1;
 
 }
 
-void buscaconexion(SDL_Window* v)
+void find_window_connection(SDL_Window* window)
 {
-    olvidaconexion();
+    forget_window_connection();
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(v, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        pantallax = info.info.x11.display;
-        conexion = ConnectionNumber(pantallax);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        x_display = info.info.x11.display;
+        connection = ConnectionNumber(x_display);
     }
 #else
-    (void)v;
+    (void)window;
 #endif
 }
 
-void olvidaconexion()
+void forget_window_connection()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    pantallax = nullptr;
+    x_display = nullptr;
 #endif
-    conexion = -1;
+    connection = -1;
 }
 
-bool hayavisos()
+bool window_events_may_wait()
 {
-    if (conexion < 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    if (connection < 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
         return true;
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (QLength(pantallax) > 0) {
+    if (QLength(x_display) > 0) {
         return true;
     }
 #endif
-    pollfd p{conexion, POLLIN, 0};
+    pollfd p{connection, POLLIN, 0};
     return poll(&p, 1, 0) != 0;
-}
-
 }

@@ -1,14 +1,10 @@
 // A cheap look at whether the window system has sent anything, so a quiet
-// window is not pumped every frame. Only platform/ includes this.
+// window is not pumped every frame. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 
-namespace ventana {
-
 // Finds the window system's connection; without one every look says yes.
-void buscaconexion(SDL_Window* v);
-void olvidaconexion();
+void find_window_connection(SDL_Window* window);
+void forget_window_connection();
 // True when events may be waiting: queued already, or data on the connection.
-bool hayavisos();
-
-}
+bool window_events_may_wait();

@@ -36,7 +36,7 @@ int64_t caracterunico(const char* texto)
 
 }
 
-int bytesdenavegador(const char* tecla, const char* codigo, uint8_t bytes[2])
+int browser_key_bytes(const char* tecla, const char* codigo, uint8_t bytes[2])
 {
     // The keypad by position: with Num Lock off its keys would be arrows.
     if (std::strncmp(codigo, "Numpad", 6) == 0 && codigo[6] >= '0' && codigo[6] <= '9' && codigo[7] == 0) {

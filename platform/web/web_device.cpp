@@ -1,281 +1,217 @@
-// The browser backend: the canvas, the page's keys, Web Audio, and waits that yield to the browser.
+// The browser device: the canvas, the page's keys, Web Audio, and waits that yield to the browser.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/graphics.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/held_clock.h"
 #include "platform/key_buffer.h"
-#include "platform/nucleo.h"
-#include "platform/harness/png.h"
-#include "platform/sdl/window.h"
+#include "platform/palette.h"
+#include "platform/shown_page.h"
 #include "platform/web/browser_keys.h"
 
-// What the page's script (pagina.js) does for the backend.
-EM_JS(void, webabrepagina, (), { Module['abre'](); });
-EM_JS(void, webcierrapagina, (), { Module['cierra'](); });
-EM_JS(void, webpinta, (const uint8_t* rgba, int bytes), { Module['pinta'](HEAPU8.subarray(rgba, rgba + bytes)); });
-EM_JS(void, webtono, (double t, int hz), { Module['tono'](t, hz); });
-EM_JS(void, webcalla, (int si), { Module['calla'](si); });
-EM_JS(void, webtitulo, (int pausa), { Module['titulo'](pausa); });
-
-namespace ventana {
+// What the page's script (page.js) does for the device.
+EM_JS(void, page_open, (), { Module['open'](); });
+EM_JS(void, page_close, (), { Module['close'](); });
+EM_JS(void, page_paint, (const uint8_t* rgba, int bytes), { Module['paint'](HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, page_tone, (double t, int hz), { Module['tone'](t, hz); });
+EM_JS(void, page_silence, (int on), { Module['silence'](on); });
+EM_JS(void, page_title, (int paused), { Module['title'](paused); });
 
 namespace {
 
-constexpr int PIXELES = SCREEN_WIDTH * SCREEN_HEIGHT;
-// One frame of the browser's display, in ms: the game gives the browser a
+constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int64_t MS = 1000000;
+// One frame of the browser's display, in ns: the game gives the browser a
 // turn at least this often, however far behind its deadlines it is.
-constexpr double MARCO = 1000.0 / 60;
+constexpr int64_t FRAME_NS = 1000000000 / 60;
 
-// Why the clock is held; several may hold it at once.
-constexpr uint8_t PARADAPAUSA = 1;       // the Pause key
-constexpr uint8_t PARADAFOCO = 2;        // the page hidden or left
-constexpr uint8_t PARADAPRESENTA = 4;    // the wipe's passes are being shown
+bool page_is_open = false;
+bool mid_pass = false;        // inside a pass of the wipe: the page is half drawn
+PresentedPicture presented;   // what the canvas shows
+uint8_t rgba[PIXEL_COUNT * 4];
+bool must_repaint = true;
+int64_t last_present = -1000000000000;
+int64_t last_yield = 0;
 
-double ancla = 0;           // wall ms of game time 0, moved on by each hold
-double detenidodesde = 0;
-uint8_t razones = 0;
-
-bool abierta = false;
-bool enpase = false;        // inside a pass of the wipe: the page is half drawn
-uint8_t mostrado[PIXELES];  // what the canvas shows, in colour numbers
-uint8_t rgba[PIXELES * 4];
-uint32_t cambiosvistos = 0;
-bool forzar = true;
-double ultimapresentacion = -1e9;
-double ultimacedida = 0;
-
-double ahora()
+void present()
 {
-    return emscripten_get_now();
-}
-
-void detiene(uint8_t razon)
-{
-    if (razones == 0) {
-        detenidodesde = ahora();
+    int first = 0;
+    int last = 0;
+    if (presented.take_changed_rows(first, last)) {
+        for (int i = first * SCREEN_WIDTH; i < (last + 1) * SCREEN_WIDTH; i++) {
+            const uint8_t* c = PALETTE[presented.pixels[i] & 15];
+            uint8_t* d = rgba + 4 * i;
+            d[0] = c[0];
+            d[1] = c[1];
+            d[2] = c[2];
+            d[3] = 255;
+        }
     }
-    razones = static_cast<uint8_t>(razones | razon);
-}
-
-void suelta(uint8_t razon)
-{
-    if ((razones & razon) == 0) {
-        return;
-    }
-    razones = static_cast<uint8_t>(razones & ~razon);
-    if (razones == 0) {
-        ancla += ahora() - detenidodesde;
-    }
-}
-
-// The wall time at which game time reaches t, were nothing to hold it from now on.
-double muro(int64_t t)
-{
-    double desplazado = razones != 0 ? ahora() - detenidodesde : 0;
-    return ancla + desplazado + static_cast<double>(t);
-}
-
-const uint8_t* paginamostrada()
-{
-    return pagina(visual_page());
-}
-
-void presenta()
-{
-    const uint8_t* p = paginamostrada();
-    if (p != nullptr) {
-        std::memcpy(mostrado, p, PIXELES);
-    } else {
-        std::memset(mostrado, 0, PIXELES);
-    }
-    uint8_t* d = rgba;
-    for (int i = 0; i < PIXELES; i++, d += 4) {
-        const uint8_t* c = paleta[mostrado[i] & 15];
-        d[0] = c[0];
-        d[1] = c[1];
-        d[2] = c[2];
-        d[3] = 255;
-    }
-    webpinta(rgba, static_cast<int>(sizeof rgba));
-    cambiosvistos = nucleo::cambiospantalla();
-    forzar = false;
-    ultimapresentacion = ahora();
+    page_paint(rgba, static_cast<int>(sizeof rgba));
+    must_repaint = false;
+    last_present = wall_ns();
 }
 
 // The page drawn on since the last present is shown, once a frame at most:
 // the canvas is only seen when the browser gets its turn anyway.
-void revisa()
+void look_at_page()
 {
-    if (!abierta || (!forzar && nucleo::cambiospantalla() == cambiosvistos)) {
+    if (!page_is_open || (!must_repaint && shown_page_changes() == presented.changes_seen)) {
         return;
     }
-    if (forzar || ahora() >= ultimapresentacion + MARCO - 1) {
-        presenta();
+    if (must_repaint || wall_ns() >= last_present + FRAME_NS - MS) {
+        present();
     }
 }
 
-// Gives the browser its turn for about ms: it paints, plays and delivers keys meanwhile.
-void cede(double ms)
+// Gives the browser its turn for about ns: it paints, plays and delivers keys meanwhile.
+void yield_for(int64_t ns)
 {
-    unsigned int n = ms <= 0 ? 0 : static_cast<unsigned int>(std::ceil(ms));
-    emscripten_sleep(n);
-    ultimacedida = ahora();
+    const unsigned int ms = ns <= 0 ? 0 : static_cast<unsigned int>((ns + MS - 1) / MS);
+    emscripten_sleep(ms);
+    last_yield = wall_ns();
 }
 
-void encola(const uint8_t* b, int n)
+void tell_page_of_holds()
 {
-    if (ignorando || (razones & PARADAPAUSA) != 0) {
-        return;
-    }
-    pendientes.mete(b, n);
+    page_title((clock_holds() & HELD_BY_PAUSE) != 0 ? 1 : 0);
+    page_silence((clock_holds() & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0 ? 1 : 0);
 }
 
-void cambiapausa()
+void toggle_pause()
 {
-    if ((razones & PARADAPAUSA) != 0) {
-        suelta(PARADAPAUSA);
+    if ((clock_holds() & HELD_BY_PAUSE) != 0) {
+        release_clock(HELD_BY_PAUSE);
     } else {
-        detiene(PARADAPAUSA);
+        hold_clock(HELD_BY_PAUSE);
     }
-    bool pausa = (razones & PARADAPAUSA) != 0;
-    webtitulo(pausa ? 1 : 0);
-    webcalla((razones & (PARADAPAUSA | PARADAFOCO)) != 0 ? 1 : 0);
+    tell_page_of_holds();
 }
 
-}
-
-bool abre()
+bool open_page()
 {
-    abierta = true;
-    pendientes.n = 0;
-    razones = 0;
-    forzar = true;
-    presenta();
-    ancla = ahora();
-    ultimacedida = ancla;
+    page_is_open = true;
+    clear_key_buffer();
+    must_repaint = true;
+    presented.filled = false;
+    present();
+    start_held_clock();
+    last_yield = wall_ns();
     // The page may already be hidden: it says so now.
-    webabrepagina();
+    page_open();
     return true;
 }
 
-void cierra()
+void close_page()
 {
-    abierta = false;
-    webcierrapagina();
+    page_is_open = false;
+    page_close();
 }
 
-int64_t reloj()
-{
-    double t = (razones != 0 ? detenidodesde : ahora()) - ancla;
-    return static_cast<int64_t>(t);
-}
-
-void duermehasta(int64_t t)
+void sleep_until(int64_t t)
 {
     for (;;) {
-        revisa();
-        if ((razones & (PARADAPAUSA | PARADAFOCO)) != 0) {
-            cede(MARCO);
+        look_at_page();
+        if ((clock_holds() & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0) {
+            yield_for(FRAME_NS);
             continue;
         }
-        double falta = muro(t) - ahora();
-        if (falta <= 0) {
+        const int64_t left = wall_deadline_ns(t * MS) - wall_ns();
+        if (left <= 0) {
             // Behind its deadlines the game runs on without sleeping, as a
             // browser's shortest sleep lasts several ms; but the page must
             // still be painted and its keys delivered.
-            if (ahora() >= ultimacedida + MARCO) {
-                cede(0);
+            if (wall_ns() >= last_yield + FRAME_NS) {
+                yield_for(0);
             }
             return;
         }
-        cede(falta < MARCO ? falta : MARCO);
+        yield_for(left < FRAME_NS ? left : FRAME_NS);
     }
 }
 
-void esperaevento()
+int64_t wait_for_key()
 {
-    revisa();
-    if (pendientes.n == 0) {
-        cede(1);
+    look_at_page();
+    if (!buffered_keys_waiting()) {
+        yield_for(MS);
     }
+    return held_clock_ns() / MS;
 }
 
-void refresca()
+void show_now()
 {
-    if (!abierta) {
-        return;
-    }
-    const uint8_t* p = paginamostrada();
-    if (!forzar && (p == nullptr || std::memcmp(p, mostrado, PIXELES) == 0)) {
+    if (!page_is_open || (!must_repaint && !presented.differs())) {
         return;
     }
     // Each pass gets a frame of its own, so the wipe is seen growing; that
     // time is the page's, not the game's.
-    detiene(PARADAPRESENTA);
-    enpase = true;
-    double cuando = ultimapresentacion + MARCO;
-    if (ahora() < cuando) {
-        cede(cuando - ahora());
+    hold_clock(HELD_BY_PRESENTING);
+    mid_pass = true;
+    const int64_t when = last_present + FRAME_NS;
+    if (wall_ns() < when) {
+        yield_for(when - wall_ns());
     }
-    presenta();
-    enpase = false;
-    suelta(PARADAPRESENTA);
+    present();
+    mid_pass = false;
+    release_clock(HELD_BY_PRESENTING);
 }
 
-void tono(int64_t t, uint32_t hz)
+void tone(int64_t t, uint32_t hz)
 {
-    webtono(static_cast<double>(t), static_cast<int>(hz));
+    page_tone(static_cast<double>(t), static_cast<int>(hz));
 }
 
 }
+
+const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys, show_now, tone};
 
 // Called by the page's script on each key press; 1 when the key is the
 // game's, so the browser's own action for it is blocked.
-extern "C" EMSCRIPTEN_KEEPALIVE int webpulsa(const char* tecla, const char* codigo)
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
 {
-    using namespace ventana;
-    if (std::strcmp(codigo, "Pause") == 0) {
-        cambiapausa();
+    if (std::strcmp(code, "Pause") == 0) {
+        toggle_pause();
         return 1;
     }
     uint8_t b[2];
-    int n = web::bytesdenavegador(tecla, codigo, b);
-    if (n > 0) {
-        encola(b, n);
+    const int n = web::browser_key_bytes(key, code, b);
+    // What the player types while paused is not the game's.
+    if (n > 0 && (clock_holds() & HELD_BY_PAUSE) == 0) {
+        buffer_key_press(b, n);
     }
     return n > 0 ? 1 : 0;
 }
 
 // The page is seen and has the focus (1) or not (0): the game stands still meanwhile.
-extern "C" EMSCRIPTEN_KEEPALIVE void webfoco(int activa)
+extern "C" EMSCRIPTEN_KEEPALIVE void web_focus(int active)
 {
-    using namespace ventana;
-    if (activa != 0) {
-        suelta(PARADAFOCO);
+    if (active != 0) {
+        release_clock(HELD_BY_FOCUS);
     } else {
-        detiene(PARADAFOCO);
+        hold_clock(HELD_BY_FOCUS);
     }
-    webcalla((razones & (PARADAPAUSA | PARADAFOCO)) != 0 ? 1 : 0);
+    tell_page_of_holds();
 }
 
 // Shows the shown page on the canvas now and gives the game time it belongs
 // to; -1 while a pass of the wipe is half drawn. Lets a test compare the
 // canvas with a headless shot at that time.
-extern "C" EMSCRIPTEN_KEEPALIVE double webmuestra()
+extern "C" EMSCRIPTEN_KEEPALIVE double web_show()
 {
-    using namespace ventana;
-    if (!abierta || enpase) {
+    if (!page_is_open || mid_pass) {
         return -1;
     }
-    presenta();
-    return static_cast<double>(nucleo::tiempo);
+    present();
+    return static_cast<double>(game_time());
 }
 
 // Writes out what the files of the run hold so far (a recording to fetch).
-extern "C" EMSCRIPTEN_KEEPALIVE void webvuelca()
+extern "C" EMSCRIPTEN_KEEPALIVE void web_flush()
 {
     fflush(nullptr);
 }

@@ -50,7 +50,7 @@ public:
     ConDatos()
     {
         for (const char* f : {"evgraph.dat", "levels.dat"}) {
-            std::filesystem::copy_file(std::filesystem::path(ZALDOR_FUENTE) / "data" / f, dir_ / f);
+            std::filesystem::copy_file(std::filesystem::path(ZALDOR_DATA_DIR) / f, dir_ / f);
         }
         antes_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.ruta());
@@ -66,6 +66,19 @@ private:
     Carpeta dir_;
     std::filesystem::path antes_;
 };
+
+// The program alone in a folder of its own, with no data installed beside it:
+// for runs that must find no data file but what their current folder holds.
+inline const std::string& lone_binary()
+{
+    static Carpeta folder;
+    static const std::string path = [] {
+        const std::string p = folder / "zaldor";
+        std::filesystem::copy_file(ZALDOR_BINARY, p);
+        return p;
+    }();
+    return path;
+}
 
 inline void escribefichero(const std::string& ruta, const std::string& datos)
 {

@@ -125,8 +125,8 @@ function diferencias(lienzo, foto) {
 async function muestra(pagina) {
   for (let intento = 0; intento < 20; intento++) {
     const m = await pagina.evaluate(() => {
-      const t = Module._webmuestra();
-      const lienzo = document.getElementById('pantalla');
+      const t = Module._web_show();
+      const lienzo = document.getElementById('screen');
       const d = lienzo.getContext('2d').getImageData(0, 0, lienzo.width, lienzo.height).data;
       let binario = '';
       for (let i = 0; i < d.length; i += 0x8000) {
@@ -156,10 +156,10 @@ function observapozo(pagina, duracion) {
       }
       return h;
     };
-    const pinta = Module.pinta;
+    const pinta = Module.paint;
     const cambios = [];
     let antes = null;
-    Module.pinta = (b) => {
+    Module.paint = (b) => {
       const f = firma(b);
       if (antes !== null && f !== antes) {
         cambios.push(performance.now());
@@ -168,7 +168,7 @@ function observapozo(pagina, duracion) {
       pinta(b);
     };
     await new Promise((r) => setTimeout(r, ms));
-    Module.pinta = pinta;
+    Module.paint = pinta;
     return cambios;
   }, duracion);
 }
@@ -196,8 +196,8 @@ try {
   });
 
   await pagina.goto(direccion + '?seed=4242&record');
-  await pagina.waitForFunction(() => window.zaldor && window.zaldor.primerdibujo !== null, null, { timeout: 20000 });
-  const primero = await pagina.evaluate(() => window.zaldor.primerdibujo);
+  await pagina.waitForFunction(() => window.zaldor && window.zaldor.firstPicture !== null, null, { timeout: 20000 });
+  const primero = await pagina.evaluate(() => window.zaldor.firstPicture);
   console.log(`first picture ${Math.round(primero)} ms after the page was opened`);
   comprueba((await pagina.title()) === 'ZALDOR', 'the page is titled ZALDOR');
 
@@ -222,8 +222,8 @@ try {
   await pagina.waitForTimeout(300);
   const movido = await muestra(pagina);
 
-  await pagina.evaluate(() => Module._webvuelca());
-  const grabacion = await pagina.evaluate(() => Module.FS.readFile('/grabacion.txt', { encoding: 'utf8' }));
+  await pagina.evaluate(() => Module._web_flush());
+  const grabacion = await pagina.evaluate(() => Module.FS.readFile('/recording.txt', { encoding: 'utf8' }));
   const guion = path.join(trabajo, 'teclas.txt');
   fs.writeFileSync(guion, grabacion);
   const lineas = grabacion.trim().split('\n').map((l) => l.trim().split(/\s+/).slice(1).join(' '));

@@ -2,194 +2,194 @@
 'use strict';
 
 var Module = (function () {
-  const lienzo = document.getElementById('pantalla');
-  const pista = document.getElementById('pista');
-  const pintor = lienzo.getContext('2d', { alpha: false });
-  const imagen = new ImageData(640, 350);
+  const canvas = document.getElementById('screen');
+  const hint = document.getElementById('hint');
+  const context = canvas.getContext('2d', { alpha: false });
+  const picture = new ImageData(640, 350);
 
   // What a test (or a curious player) may look at from the console.
-  const estado = { primerdibujo: null, terminado: false };
-  window.zaldor = estado;
+  const state = { firstPicture: null, ended: false };
+  window.zaldor = state;
 
-  // ?seed=N plays a chosen game; ?record keeps the keys in /grabacion.txt.
-  const parametros = new URLSearchParams(location.search);
-  const argumentos = [];
-  const semilla = parametros.get('seed');
-  if (semilla !== null && /^[0-9]+$/.test(semilla)) {
-    argumentos.push('--seed', semilla);
+  // ?seed=N plays a chosen game; ?record keeps the keys in /recording.txt.
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  const seed = query.get('seed');
+  if (seed !== null && /^[0-9]+$/.test(seed)) {
+    args.push('--seed', seed);
   }
-  if (parametros.has('record')) {
-    argumentos.push('--record', '/grabacion.txt');
+  if (query.has('record')) {
+    args.push('--record', '/recording.txt');
   }
 
   // The 640x350 picture fills the window at the 4:3 of the monitors it was made for.
-  function ajusta() {
-    let ancho = window.innerWidth;
-    let alto = window.innerHeight - pista.offsetHeight;
-    if (ancho * 3 > alto * 4) {
-      ancho = Math.floor(alto * 4 / 3);
+  function fit() {
+    let width = window.innerWidth;
+    const height = window.innerHeight - hint.offsetHeight;
+    if (width * 3 > height * 4) {
+      width = Math.floor(height * 4 / 3);
     }
-    ancho = Math.max(ancho, 160);
-    lienzo.style.width = ancho + 'px';
-    lienzo.style.height = Math.floor(ancho * 3 / 4) + 'px';
+    width = Math.max(width, 160);
+    canvas.style.width = width + 'px';
+    canvas.style.height = Math.floor(width * 3 / 4) + 'px';
   }
-  window.addEventListener('resize', ajusta);
-  ajusta();
+  window.addEventListener('resize', fit);
+  fit();
 
-  let listo = false;
-  const mensajes = [];
+  let ready = false;
+  const messages = [];
 
   // The speaker: one square wave whose frequency and loudness change at
   // times laid out on game time, so tones of a millisecond keep their length.
-  const AMPLITUD = 0.25;     // the +-8192 of a 16-bit sample
-  const MARGEN = 0.03;       // s ahead of the audio clock a change is laid out
+  const AMPLITUDE = 0.25;    // the +-8192 of a 16-bit sample
+  const LEAD = 0.03;         // s ahead of the audio clock a change is laid out
   let audio = null;
-  let oscilador = null;
-  let volumen = null;
-  let desfase = null;        // audio time minus game time, in s
-  let actual = 0;
-  let callado = false;
+  let oscillator = null;
+  let volume = null;
+  let offset = null;         // audio time minus game time, in s
+  let current = 0;
+  let silenced = false;
 
-  function sonando() {
+  function sounding() {
     return audio !== null && audio.state === 'running';
   }
 
   // The state of the speaker now, dropping what was laid out ahead.
-  function aplica() {
-    if (!sonando()) {
+  function apply() {
+    if (!sounding()) {
       return;
     }
-    const ya = audio.currentTime;
-    oscilador.frequency.cancelScheduledValues(ya);
-    volumen.gain.cancelScheduledValues(ya);
-    if (actual > 0) {
-      oscilador.frequency.setValueAtTime(actual, ya);
+    const now = audio.currentTime;
+    oscillator.frequency.cancelScheduledValues(now);
+    volume.gain.cancelScheduledValues(now);
+    if (current > 0) {
+      oscillator.frequency.setValueAtTime(current, now);
     }
-    volumen.gain.setValueAtTime(actual > 0 && !callado ? AMPLITUD : 0, ya);
-    desfase = null;
+    volume.gain.setValueAtTime(current > 0 && !silenced ? AMPLITUDE : 0, now);
+    offset = null;
   }
 
   // Browsers keep audio suspended until the player does something.
-  function despiertaaudio() {
+  function wakeAudio() {
     if (audio === null) {
-      const Contexto = window.AudioContext || window.webkitAudioContext;
-      if (!Contexto) {
+      const AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContext) {
         return;
       }
       try {
-        audio = new Contexto();
+        audio = new AudioContext();
       } catch (e) {
         return;
       }
-      oscilador = audio.createOscillator();
-      oscilador.type = 'square';
-      volumen = audio.createGain();
-      volumen.gain.value = 0;
-      oscilador.connect(volumen).connect(audio.destination);
-      oscilador.start();
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      volume = audio.createGain();
+      volume.gain.value = 0;
+      oscillator.connect(volume).connect(audio.destination);
+      oscillator.start();
     }
     if (audio.state === 'suspended') {
-      audio.resume().then(aplica, function () {});
+      audio.resume().then(apply, function () {});
     }
   }
 
-  function tono(t, hz) {
-    actual = hz;
-    if (!sonando() || callado) {
+  function tone(t, hz) {
+    current = hz;
+    if (!sounding() || silenced) {
       return;
     }
-    const ya = audio.currentTime;
-    let cuando = desfase === null ? -1 : t / 1000 + desfase;
+    const now = audio.currentTime;
+    let when = offset === null ? -1 : t / 1000 + offset;
     // Late (the game was held, or a wait ended late) or far ahead: lay out afresh.
-    if (cuando < ya + 0.005 || cuando > ya + MARGEN + 0.2) {
-      desfase = ya + MARGEN - t / 1000;
-      cuando = ya + MARGEN;
+    if (when < now + 0.005 || when > now + LEAD + 0.2) {
+      offset = now + LEAD - t / 1000;
+      when = now + LEAD;
     }
     if (hz > 0) {
-      oscilador.frequency.setValueAtTime(hz, cuando);
+      oscillator.frequency.setValueAtTime(hz, when);
     }
-    volumen.gain.setValueAtTime(hz > 0 ? AMPLITUD : 0, cuando);
+    volume.gain.setValueAtTime(hz > 0 ? AMPLITUDE : 0, when);
   }
 
-  let oculta = document.hidden;
-  let fuera = false;
-  function foco() {
-    if (listo && !estado.terminado) {
-      Module._webfoco(!oculta && !fuera ? 1 : 0);
+  let hidden = document.hidden;
+  let away = false;
+  function focus() {
+    if (ready && !state.ended) {
+      Module._web_focus(!hidden && !away ? 1 : 0);
     }
   }
-  document.addEventListener('visibilitychange', function () { oculta = document.hidden; foco(); });
-  window.addEventListener('blur', function () { fuera = true; foco(); });
-  window.addEventListener('focus', function () { fuera = false; foco(); });
+  document.addEventListener('visibilitychange', function () { hidden = document.hidden; focus(); });
+  window.addEventListener('blur', function () { away = true; focus(); });
+  window.addEventListener('focus', function () { away = false; focus(); });
 
   window.addEventListener('keydown', function (ev) {
-    if (!listo || estado.terminado) {
+    if (!ready || state.ended) {
       return;
     }
-    despiertaaudio();
+    wakeAudio();
     // The browser keeps its shortcuts.
     if (ev.ctrlKey || ev.metaKey || (ev.altKey && !ev.getModifierState('AltGraph'))) {
       return;
     }
-    if (Module.ccall('webpulsa', 'number', ['string', 'string'], [ev.key, ev.code])) {
+    if (Module.ccall('web_key', 'number', ['string', 'string'], [ev.key, ev.code])) {
       ev.preventDefault();
     }
   });
 
   // The console's clear-screen sequence means nothing on the page.
-  function sinescapes(texto) {
-    return texto.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
+  function withoutEscapes(text) {
+    return text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
   }
 
-  function termina(texto) {
-    estado.terminado = true;
+  function end(text) {
+    state.ended = true;
     if (audio !== null) {
       audio.close();
       audio = null;
     }
-    pista.style.whiteSpace = 'pre-wrap';
-    pista.textContent = texto;
-    ajusta();
+    hint.style.whiteSpace = 'pre-wrap';
+    hint.textContent = text;
+    fit();
   }
 
-  function negro(d, i) {
+  function black(d, i) {
     return (d[i] | d[i + 1] | d[i + 2]) === 0;
   }
 
   return {
-    arguments: argumentos,
-    canvas: lienzo,
-    print: function (texto) { console.log(texto); mensajes.push(sinescapes(texto)); },
-    printErr: function (texto) { console.warn(texto); mensajes.push(sinescapes(texto)); },
-    onRuntimeInitialized: function () { listo = true; },
+    arguments: args,
+    canvas: canvas,
+    print: function (text) { console.log(text); messages.push(withoutEscapes(text)); },
+    printErr: function (text) { console.warn(text); messages.push(withoutEscapes(text)); },
+    onRuntimeInitialized: function () { ready = true; },
     // Main's own return is lost once the game has waited; a run that fails
     // to load has not waited yet, so its status still arrives here.
-    onExit: function (codigo) {
-      if (codigo !== 0) {
-        lienzo.style.display = 'none';
-        termina('ZALDOR could not start (status ' + codigo + ').\n' + mensajes.join('\n'));
+    onExit: function (status) {
+      if (status !== 0) {
+        canvas.style.display = 'none';
+        end('ZALDOR could not start (status ' + status + ').\n' + messages.join('\n'));
       }
     },
-    abre: function () { foco(); },
-    cierra: function () {
-      pintor.fillStyle = '#000';
-      pintor.fillRect(0, 0, lienzo.width, lienzo.height);
-      termina('ZALDOR has ended. Reload the page to play again.');
+    open: function () { focus(); },
+    close: function () {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      end('ZALDOR has ended. Reload the page to play again.');
     },
-    pinta: function (bytes) {
-      imagen.data.set(bytes);
-      pintor.putImageData(imagen, 0, 0);
-      if (estado.primerdibujo === null) {
+    paint: function (bytes) {
+      picture.data.set(bytes);
+      context.putImageData(picture, 0, 0);
+      if (state.firstPicture === null) {
         for (let i = 0; i < bytes.length; i += 4) {
-          if (!negro(bytes, i)) {
-            estado.primerdibujo = performance.now();
+          if (!black(bytes, i)) {
+            state.firstPicture = performance.now();
             break;
           }
         }
       }
     },
-    tono: tono,
-    calla: function (si) { callado = si !== 0; aplica(); },
-    titulo: function (pausa) { document.title = pausa ? 'ZALDOR (pausa)' : 'ZALDOR'; },
+    tone: tone,
+    silence: function (on) { silenced = on !== 0; apply(); },
+    title: function (paused) { document.title = paused ? 'ZALDOR (pausa)' : 'ZALDOR'; },
   };
 })();

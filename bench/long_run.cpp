@@ -65,7 +65,7 @@ Bot bot;
 // cells painted there over empty well cells, matched against every shape.
 bool observa(Lugar& visto)
 {
-    const uint8_t* p = pagina(0);
+    const uint8_t* p = page_pixels(0);
     int xs[5];
     int ys[5];
     int cuantas = 0;
@@ -172,20 +172,20 @@ double valoracaida(const Lugar& p)
     return -altura + llenas * propias - cambiosfila - cambioscol - 4.0 * huecos - pozos + quieto;
 }
 
-void pilota(bool bloquea)
+void pilota(bool blocking)
 {
     const int64_t ahora = game_time();
     // A blocking read always gets its key; a discard loop asks without blocking.
-    if (!bloquea && ahora <= bot.ultimoenvio) {
+    if (!blocking && ahora <= bot.ultimoenvio) {
         return;
     }
     // The stage card, the game over screen and the menu: any key will do,
     // and space starts a game.
     Lugar visto;
-    if (bloquea || !observa(visto)) {
-        if (bloquea || level == 0 || ahora > bot.ultimoenvio + 1000) {
+    if (blocking || !observa(visto)) {
+        if (blocking || level == 0 || ahora > bot.ultimoenvio + 1000) {
             bot.ultimoenvio = ahora;
-            metetecla(' ');
+            queue_key(' ');
         }
         return;
     }
@@ -201,7 +201,7 @@ void pilota(bool bloquea)
         lines = 65530;
     }
     bot.ultimoenvio = ahora;
-    metetecla(siguientetecla(bot.plan, visto, valoracaida));
+    queue_key(siguientetecla(bot.plan, visto, valoracaida));
 }
 
 // Field k of a flat JSON line, as a number; -1 when absent.
@@ -383,11 +383,11 @@ bool corrida(const fs::path& datos, long long ms, const std::string& semilla, bo
     }
     bot = Bot{};
     bot.arriba = arriba;
-    ponpiloto(pilota);
+    set_pilot(pilota);
     const auto inicio = std::chrono::steady_clock::now();
     const int estado = run_program(static_cast<int>(args.size()), argv.data(), program_main);
     const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    ponpiloto(nullptr);
+    set_pilot(nullptr);
     const long long final = game_time();
 
     Cifras c;

@@ -1,4 +1,4 @@
-// The program's entry: the platform runs the game on the chosen backend.
+// The program's entry: the harness reads the command line and runs the game's own main flow on the chosen device.
 #include "game/program.h"
 #include "platform/harness/run.h"
 

@@ -17,7 +17,11 @@
 #include "platform/square_wave.h"
 #include "platform/harness/png.h"
 #include "platform/harness/run.h"
-#include "platform/sdl/window.h"
+#include "platform/device.h"
+#include "platform/held_clock.h"
+#include "platform/keyboard.h"
+#include "platform/keyboard_control.h"
+#include "platform/run_end.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
@@ -38,7 +42,7 @@ SDL_Keysym tecla(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
 std::vector<uint8_t> bytesde(const SDL_Keysym& k)
 {
     uint8_t b[2];
-    int n = ventana::bytesdetecla(k, b);
+    int n = ventana::sdl_key_bytes(k, b);
     return std::vector<uint8_t>(b, b + n);
 }
 
@@ -113,11 +117,11 @@ TEST(VentanaTeclas, TextoEnLaPaginaDeLaConsola)
     };
     for (const Caso& c : casos) {
         uint8_t b[8];
-        int n = ventana::bytesdetexto(c.texto, b, 8);
+        int n = ventana::sdl_text_bytes(c.texto, b, 8);
         EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << c.texto;
     }
     uint8_t b[2];
-    EXPECT_EQ(ventana::bytesdetexto("abc", b, 2), 2);
+    EXPECT_EQ(ventana::sdl_text_bytes("abc", b, 2), 2);
 }
 
 TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
@@ -135,7 +139,7 @@ TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
         {3840, 2160, {480, 0, 2880, 2160}},
     };
     for (const Caso& c : casos) {
-        SDL_Rect r = ventana::marcode(c.w, c.h);
+        SDL_Rect r = picture_frame(c.w, c.h);
         EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
         EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
@@ -150,7 +154,7 @@ std::vector<int16_t> mezclado(int total, int trozo)
     int hecho = 0;
     while (hecho < total) {
         int n = std::min(trozo, total - hecho);
-        ventana::mezcla(salida.data() + hecho, n, ventana::posicionmezcla(), ventana::Marcha::sigue);
+        mix(salida.data() + hecho, n, mixer_position(), MixerPace::RUNNING);
         hecho += n;
     }
     return salida;
@@ -160,27 +164,27 @@ TEST(VentanaMezcla, UnBarridoDeCuarentaTonosSeOyeEscalonATono)
 {
     // Forty 1 ms tones, then silence: what the device plays must follow the
     // generator sample by sample, whatever the size of the device's buffers.
-    const int total = muestradetiempo(60);
+    const int total = sample_at(60);
     std::vector<int16_t> referencia;
     {
-        Onda onda;
+        SquareWave onda;
         int siguiente = 0;
         for (int i = 0; i < total; i++) {
-            while (siguiente <= 40 && muestradetiempo(siguiente) <= i) {
-                onda.cambia(siguiente < 40 ? 400 + 100 * static_cast<uint32_t>(siguiente) : 0);
+            while (siguiente <= 40 && sample_at(siguiente) <= i) {
+                onda.change(siguiente < 40 ? 400 + 100 * static_cast<uint32_t>(siguiente) : 0);
                 siguiente++;
             }
-            referencia.push_back(onda.muestra());
+            referencia.push_back(onda.next_sample());
         }
     }
     for (int trozo : {512, 256, 37, 1}) {
-        ventana::reiniciamezcla();
-        ventana::mezcla(nullptr, 0, 0, ventana::Marcha::sigue);
+        reset_mixer();
+        mix(nullptr, 0, 0, MixerPace::RUNNING);
         for (int t = 0; t <= 40; t++) {
-            ventana::anotacambio(muestradetiempo(t), t < 40 ? 400 + 100 * static_cast<uint32_t>(t) : 0);
+            queue_tone_change(sample_at(t), t < 40 ? 400 + 100 * static_cast<uint32_t>(t) : 0);
         }
         std::vector<int16_t> s = mezclado(total, trozo);
-        int fin = muestradetiempo(40);
+        int fin = sample_at(40);
         for (int i = 0; i < fin; i++) {
             ASSERT_NE(s[i], 0) << "buffer " << trozo << ", sample " << i;
             ASSERT_EQ(s[i] > 0, referencia[i] > 0) << "buffer " << trozo << ", sample " << i;
@@ -198,33 +202,33 @@ TEST(VentanaMezcla, UnBarridoDeCuarentaTonosSeOyeEscalonATono)
 
 TEST(VentanaMezcla, PausaCallaYRetencionSostieneElTono)
 {
-    ventana::reiniciamezcla();
-    ventana::mezcla(nullptr, 0, 1000, ventana::Marcha::sigue);
-    ventana::anotacambio(1000, 880);
-    ventana::anotacambio(1500, 0);
+    reset_mixer();
+    mix(nullptr, 0, 1000, MixerPace::RUNNING);
+    queue_tone_change(1000, 880);
+    queue_tone_change(1500, 0);
     std::vector<int16_t> s(200);
-    ventana::mezcla(s.data(), 200, 1000, ventana::Marcha::sigue);
+    mix(s.data(), 200, 1000, MixerPace::RUNNING);
     EXPECT_NE(s[199], 0);
 
     // Held (the wipe): the tone sounds on and the silence due at 1500 waits.
-    ventana::mezcla(s.data(), 200, 5000, ventana::Marcha::retenida);
-    ventana::mezcla(s.data(), 200, 5000, ventana::Marcha::retenida);
-    EXPECT_EQ(ventana::posicionmezcla(), 1200);
+    mix(s.data(), 200, 5000, MixerPace::HELD);
+    mix(s.data(), 200, 5000, MixerPace::HELD);
+    EXPECT_EQ(mixer_position(), 1200);
     for (int16_t v : s) {
         ASSERT_NE(v, 0);
     }
 
     // Paused: the speaker fades out and stays silent; game time stands.
-    ventana::mezcla(s.data(), 200, 5000, ventana::Marcha::callada);
-    EXPECT_EQ(ventana::posicionmezcla(), 1200);
+    mix(s.data(), 200, 5000, MixerPace::SILENT);
+    EXPECT_EQ(mixer_position(), 1200);
     for (int i = 40; i < 200; i++) {
         ASSERT_EQ(s[i], 0) << i;
     }
 
     // Play resumes where it stood: the tone comes back, then the silence at 1500.
-    ventana::mezcla(s.data(), 200, 1200, ventana::Marcha::sigue);
+    mix(s.data(), 200, 1200, MixerPace::RUNNING);
     EXPECT_NE(s[199], 0);
-    ventana::mezcla(s.data(), 200, 1400, ventana::Marcha::sigue);
+    mix(s.data(), 200, 1400, MixerPace::RUNNING);
     EXPECT_NE(s[99], 0);
     for (int i = 140; i < 200; i++) {
         ASSERT_EQ(s[i], 0) << i;
@@ -233,17 +237,17 @@ TEST(VentanaMezcla, PausaCallaYRetencionSostieneElTono)
 
 TEST(VentanaMezcla, SigueAlRelojSinSaltosPequenos)
 {
-    ventana::reiniciamezcla();
+    reset_mixer();
     std::vector<int16_t> s(512);
-    ventana::mezcla(s.data(), 512, 10000, ventana::Marcha::sigue);
-    EXPECT_EQ(ventana::posicionmezcla(), 10512);
+    mix(s.data(), 512, 10000, MixerPace::RUNNING);
+    EXPECT_EQ(mixer_position(), 10512);
     // A buffer asked for a little early is eased towards the clock, not jumped to it.
-    ventana::mezcla(s.data(), 512, 10512 - 400, ventana::Marcha::sigue);
-    EXPECT_EQ(ventana::posicionmezcla(), 10512 - 50 + 512);
+    mix(s.data(), 512, 10512 - 400, MixerPace::RUNNING);
+    EXPECT_EQ(mixer_position(), 10512 - 50 + 512);
     // A stall of a second is caught up at once, and the changes it passed take effect.
-    ventana::anotacambio(20000, 440);
-    ventana::mezcla(s.data(), 512, 54100, ventana::Marcha::sigue);
-    EXPECT_EQ(ventana::posicionmezcla(), 54100 + 512);
+    queue_tone_change(20000, 440);
+    mix(s.data(), 512, 54100, MixerPace::RUNNING);
+    EXPECT_EQ(mixer_position(), 54100 + 512);
     EXPECT_NE(s[0], 0);
 }
 
@@ -298,22 +302,22 @@ TEST_F(VentanaX, LaVentanaMuestraLaPaginaVisual)
     std::string esperada = carpeta / "pagina.png";
     setenv("ZALDOR_CAPTURA", captura.c_str(), 1);
 
-    ASSERT_TRUE(ventana::abre());
+    ASSERT_TRUE(SCREEN_DEVICE.open());
     dibujamuestra();
-    ventana::refresca();
-    ventana::cierra();
-    ASSERT_TRUE(escribepng(esperada.c_str(), pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT));
+    SCREEN_DEVICE.show_now();
+    SCREEN_DEVICE.close();
+    ASSERT_TRUE(write_png(esperada.c_str(), page_pixels(0), SCREEN_WIDTH, SCREEN_HEIGHT));
     std::string vista = leefichero(captura);
     EXPECT_FALSE(vista.empty()) << "the window showed colours off the palette";
     EXPECT_TRUE(vista == leefichero(esperada)) << "the window does not show page 0";
 
     // Page 1 shows black while page 0 keeps its picture.
-    ASSERT_TRUE(ventana::abre());
+    ASSERT_TRUE(SCREEN_DEVICE.open());
     setvisualpage(1);
-    ventana::cierra();
+    SCREEN_DEVICE.close();
     setvisualpage(0);
     std::vector<uint8_t> negro(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-    ASSERT_TRUE(escribepng(esperada.c_str(), negro.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
+    ASSERT_TRUE(write_png(esperada.c_str(), negro.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(leefichero(captura) == leefichero(esperada)) << "page 1 is not black";
     unsetenv("ZALDOR_CAPTURA");
 }
@@ -340,16 +344,15 @@ void pulsa(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0, const char* tex
 
 std::vector<uint8_t> recoge()
 {
-    ventana::esperaevento();
+    SCREEN_DEVICE.wait_for_key();
     uint8_t b[64];
-    int n = ventana::recogeteclas(b, 64);
+    int n = SCREEN_DEVICE.take_keys(b, 64);
     return std::vector<uint8_t>(b, b + n);
 }
 
 TEST_F(VentanaX, TecladoPausaYCierre)
 {
-    ASSERT_TRUE(ventana::abre());
-    ventana::ignorateclas(false);
+    ASSERT_TRUE(SCREEN_DEVICE.open());
 
     // A keypad digit with Num Lock on brings its text too: one byte, not two.
     pulsa(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");
@@ -367,33 +370,46 @@ TEST_F(VentanaX, TecladoPausaYCierre)
     // An extended key is never split between two takes.
     pulsa(SDL_SCANCODE_A, SDLK_a, 0, "a");
     pulsa(SDL_SCANCODE_UP, SDLK_UP);
-    ventana::esperaevento();
+    SCREEN_DEVICE.wait_for_key();
     uint8_t b[2];
-    ASSERT_EQ(ventana::recogeteclas(b, 2), 1);
+    ASSERT_EQ(SCREEN_DEVICE.take_keys(b, 2), 1);
     EXPECT_EQ(b[0], 'a');
-    ASSERT_EQ(ventana::recogeteclas(b, 2), 2);
+    ASSERT_EQ(SCREEN_DEVICE.take_keys(b, 2), 2);
     EXPECT_EQ(b[1], 72);
 
     // Pause holds game time and drops what is typed meanwhile; it never reaches the game.
     pulsa(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
-    ventana::esperaevento();
-    int64_t quieto = ventana::reloj();
+    SCREEN_DEVICE.wait_for_key();
+    int64_t quieto = (held_clock_ns() / 1000000);
     pulsa(SDL_SCANCODE_Q, SDLK_q, 0, "q");
     for (int i = 0; i < 5; i++) {
-        ventana::esperaevento();
+        SCREEN_DEVICE.wait_for_key();
     }
-    EXPECT_EQ(ventana::reloj(), quieto);
+    EXPECT_EQ((held_clock_ns() / 1000000), quieto);
     pulsa(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
     EXPECT_TRUE(recoge().empty());
-    int64_t t = ventana::reloj() + 30;
-    ventana::duermehasta(t);
-    EXPECT_GE(ventana::reloj(), t);
+    int64_t t = (held_clock_ns() / 1000000) + 30;
+    SCREEN_DEVICE.sleep_until(t);
+    EXPECT_GE((held_clock_ns() / 1000000), t);
 
-    // A replay ignores the player's keys.
-    ventana::ignorateclas(true);
-    pulsa(SDL_SCANCODE_S, SDLK_s, 0, "s");
-    EXPECT_TRUE(recoge().empty());
-    ventana::ignorateclas(false);
+    // A replay ignores the player's keys; live play queues them.
+    const struct {
+        bool live;
+        bool queued;
+    } runs[] = {{false, false}, {true, true}};
+    for (const auto& run : runs) {
+        reset_keyboard(KeyScript{}, run.live);
+        const Device* before = device;
+        device = &SCREEN_DEVICE;
+        pulsa(SDL_SCANCODE_S, SDLK_s, 0, "s");
+        SCREEN_DEVICE.wait_for_key();
+        collect_typed_keys();
+        device = before;
+        int64_t stamp = 0;
+        uint8_t byte = 0;
+        EXPECT_EQ(peek_unread_key(stamp, byte), run.queued) << "live " << run.live;
+    }
+    reset_keyboard(KeyScript{}, false);
 
     // Closing the window ends the run from inside any wait.
     SDL_Event fin{};
@@ -401,35 +417,35 @@ TEST_F(VentanaX, TecladoPausaYCierre)
     empuja(fin);
     bool cerrada = false;
     try {
-        ventana::duermehasta(ventana::reloj() + 100000);
+        SCREEN_DEVICE.sleep_until((held_clock_ns() / 1000000) + 100000);
     } catch (const RunEnd& f) {
         cerrada = true;
-        EXPECT_EQ(f.estado, 0);
+        EXPECT_EQ(f.status, 0);
     }
     EXPECT_TRUE(cerrada);
-    ventana::cierra();
+    SCREEN_DEVICE.close();
 }
 
 TEST_F(VentanaX, LasPasadasDelBarridoSeVenSinGastarTiempoDeJuego)
 {
-    ASSERT_TRUE(ventana::abre());
+    ASSERT_TRUE(SCREEN_DEVICE.open());
     dibujamuestra();
-    ventana::refresca();
+    SCREEN_DEVICE.show_now();
     using Reloj = std::chrono::steady_clock;
     auto inicio = Reloj::now();
-    int64_t antes = ventana::reloj();
+    int64_t antes = (held_clock_ns() / 1000000);
     // Twenty-one passes, each drawing something new on the shown page.
     setcolor(0);
     for (int g = 0; g <= 20; g++) {
         line(0, 80 + g, 639, 80 + g);
-        ventana::refresca();
+        SCREEN_DEVICE.show_now();
     }
-    int64_t jugado = ventana::reloj() - antes;
+    int64_t jugado = (held_clock_ns() / 1000000) - antes;
     auto pared = std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - inicio).count();
     // Each pass had a frame of its own, and none of that was game time.
     EXPECT_GE(pared, 40);
     EXPECT_LE(jugado, 5) << "wall " << pared << " ms";
-    ventana::cierra();
+    SCREEN_DEVICE.close();
 }
 
 // The whole program in the window, replaying a script: the window opens,
@@ -439,10 +455,10 @@ TEST_F(VentanaX, ElProgramaJuegaEnLaVentana)
     namespace fs = std::filesystem;
     Carpeta carpeta;
     for (const char* f : {"evgraph.dat", "levels.dat"}) {
-        fs::copy_file(fs::path(ZALDOR_FUENTE) / "data" / f, carpeta / f);
+        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / f, carpeta / f);
     }
     escribefichero(carpeta / "teclas.txt", "2500 q\n");
-    std::string orden = "cd '" + carpeta.ruta() + "' && ZALDOR_CAPTURA=ventana.png timeout 60 '" + ZALDOR_BINARIO +
+    std::string orden = "cd '" + carpeta.ruta() + "' && ZALDOR_CAPTURA=ventana.png timeout 60 '" + ZALDOR_BINARY +
                         "' --keys teclas.txt --shot end:final.png > salida.txt 2>&1";
     int estado = std::system(orden.c_str());
     ASSERT_TRUE(WIFEXITED(estado));
@@ -452,7 +468,7 @@ TEST_F(VentanaX, ElProgramaJuegaEnLaVentana)
     EXPECT_TRUE(leefichero(carpeta / "ventana.png") == final) << "the window did not show the final picture";
 
     // With no display at all, the program says so and stops.
-    orden = "cd '" + carpeta.ruta() + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 '" + ZALDOR_BINARIO +
+    orden = "cd '" + carpeta.ruta() + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 '" + ZALDOR_BINARY +
             "' > salida.txt 2>&1";
     estado = std::system(orden.c_str());
     ASSERT_TRUE(WIFEXITED(estado));

@@ -1,0 +1,99 @@
+// The recording: lines of keys sharing a stamp; an extended key is written by
+// its name when its two bytes are read at the same stamp.
+#include "platform/harness/recording.h"
+
+#include <cstdio>
+
+#include "platform/harness/key_script.h"
+#include "platform/keyboard_control.h"
+
+namespace {
+
+FILE* file = nullptr;
+int64_t line_stamp = -1;
+int keys_on_line = 0;
+bool zero_pending = false;
+int64_t zero_stamp = 0;
+
+// Long runs of one stamp are split, so no recorded line nears the script's limit.
+constexpr int KEYS_PER_LINE = 1000;
+
+void write_token(int64_t stamp, const char* token)
+{
+    if (stamp != line_stamp || keys_on_line >= KEYS_PER_LINE) {
+        if (line_stamp >= 0) {
+            fputc('\n', file);
+        }
+        fprintf(file, "%lld", static_cast<long long>(stamp));
+        line_stamp = stamp;
+        keys_on_line = 0;
+    }
+    fprintf(file, " %s", token);
+    keys_on_line++;
+}
+
+}
+
+bool open_recording(const char* path, uint16_t seed)
+{
+    file = fopen(path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    line_stamp = -1;
+    keys_on_line = 0;
+    zero_pending = false;
+    fprintf(file, "seed %u\n", static_cast<unsigned>(seed));
+    return true;
+}
+
+void record_key(int64_t stamp, uint8_t byte)
+{
+    if (file == nullptr) {
+        return;
+    }
+    if (zero_pending) {
+        zero_pending = false;
+        const char* name = script_name_of_extended(byte);
+        if (stamp == zero_stamp && name != nullptr) {
+            write_token(stamp, name);
+            return;
+        }
+        write_token(zero_stamp, "0x00");
+    }
+    if (byte == 0) {
+        zero_pending = true;
+        zero_stamp = stamp;
+        return;
+    }
+    write_token(stamp, script_name_of_byte(byte).c_str());
+}
+
+bool close_recording()
+{
+    if (file == nullptr) {
+        return true;
+    }
+    if (zero_pending) {
+        zero_pending = false;
+        write_token(zero_stamp, "0x00");
+    }
+    if (line_stamp >= 0) {
+        fputc('\n', file);
+    }
+    // A run stopped by its time limit may have been waiting for the next
+    // byte of its script. Without it a replay would find its script spent
+    // and stop at once, not at the limit: its sound and last pictures would
+    // end sooner. Kept after a comment; a replay with the same limit stops
+    // before reading it, as the run did.
+    int64_t stamp = 0;
+    uint8_t byte = 0;
+    if (peek_unread_key(stamp, byte)) {
+        fprintf(file, "# not read: the run stopped first\n%lld %s\n", static_cast<long long>(stamp),
+                script_name_of_byte(byte).c_str());
+    }
+    bool ok = !ferror(file);
+    ok = fclose(file) == 0 && ok;
+    file = nullptr;
+    return ok;
+}
