@@ -364,7 +364,7 @@ void outtextxy(int x, int y, const char* texto)
     if (texto == nullptr) {
         return;
     }
-    trazatexto(fuentetexto, tamtexto, x, y, texto, trazo);
+    draw_text_strokes(fuentetexto, tamtexto, x, y, texto, trazo);
     cambio();
 }
 

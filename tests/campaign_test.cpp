@@ -34,7 +34,7 @@ void ningunarraya(int, int, int, int) {}
 int bordederecho(const char* nombre)
 {
     const int largo = static_cast<int>(std::strlen(nombre));
-    return 287 - 12 * largo + trazatexto(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
+    return 287 - 12 * largo + draw_text_strokes(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
 }
 
 TEST(Campana, CargaSinErroresConSusFasesNombradas)

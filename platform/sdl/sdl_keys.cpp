@@ -67,7 +67,7 @@ int bytesdetexto(const char* texto, uint8_t* bytes, int max)
     const auto* p = reinterpret_cast<const unsigned char*>(texto);
     while (*p != 0 && n < max) {
         uint32_t c;
-        int b = pagina437::siguienteutf8(p, c) ? pagina437::bytedeunicode(c) : -1;
+        int b = code_page::next_utf8(p, c) ? code_page::byte_from_unicode(c) : -1;
         if (b >= 0) {
             bytes[n] = static_cast<uint8_t>(b);
             n++;

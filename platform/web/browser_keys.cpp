@@ -28,7 +28,7 @@ int64_t caracterunico(const char* texto)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(texto);
     uint32_t c;
-    if (*p == 0 || !pagina437::siguienteutf8(p, c) || *p != 0) {
+    if (*p == 0 || !code_page::next_utf8(p, c) || *p != 0) {
         return -1;
     }
     return c;
@@ -51,7 +51,7 @@ int bytesdenavegador(const char* tecla, const char* codigo, uint8_t bytes[2])
         }
     }
     int64_t c = caracterunico(tecla);
-    int b = c >= 0 ? pagina437::bytedeunicode(static_cast<uint32_t>(c)) : -1;
+    int b = c >= 0 ? code_page::byte_from_unicode(static_cast<uint32_t>(c)) : -1;
     if (b < 0) {
         return 0;
     }
