@@ -68,10 +68,10 @@ int main(int argc, char** argv)
     long antes = memoriapico();
 
     auto t0 = std::chrono::steady_clock::now();
-    Guion g;
+    KeyScript g;
     std::string error;
     f = fopen(ruta.c_str(), "rb");
-    bool bien = leeguion(f, g, error);
+    bool bien = read_key_script(f, g, error);
     fclose(f);
     double parseo = segundosdesde(t0);
     if (!bien) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         return 1;
     }
     size_t bytes = g.bytes.size();
-    g = Guion{};
+    g = KeyScript{};
 
     t0 = std::chrono::steady_clock::now();
     std::string a0 = "bench_guion", a1 = "--headless", a2 = "--keys";

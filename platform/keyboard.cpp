@@ -14,7 +14,7 @@ namespace {
 using nucleo::Modo;
 
 // Headless and replay: the whole script, read in order.
-Guion guion;
+KeyScript guion;
 size_t leido = 0;   // next unread byte
 size_t linea = 0;   // the script line that byte belongs to
 
@@ -64,7 +64,7 @@ void graba(int64_t sello, uint8_t b)
     }
     if (ceropendiente) {
         ceropendiente = false;
-        const char* nombre = nombredeextendida(b);
+        const char* nombre = script_name_of_extended(b);
         if (sello == sellocero && nombre != nullptr) {
             escribetoken(sello, nombre);
             return;
@@ -76,7 +76,7 @@ void graba(int64_t sello, uint8_t b)
         sellocero = sello;
         return;
     }
-    escribetoken(sello, nombredebyte(b).c_str());
+    escribetoken(sello, script_name_of_byte(b).c_str());
 }
 
 // The in-process bot of a scripted run, asked only once the script is spent.
@@ -99,14 +99,14 @@ void preguntapiloto(bool bloquea)
 
 int64_t sellodeguion()
 {
-    return guion.sellos[linea];
+    return guion.stamps[linea];
 }
 
 uint8_t tomadeguion()
 {
     uint8_t b = guion.bytes[leido];
     leido++;
-    if (leido >= guion.finales[linea] && linea + 1 < guion.finales.size()) {
+    if (leido >= guion.line_ends[linea] && linea + 1 < guion.line_ends.size()) {
         linea++;
     }
     return b;
@@ -122,7 +122,7 @@ void meteencola(uint8_t b, bool inicio)
 
 namespace nucleo {
 
-void reiniciateclado(Guion&& g)
+void reiniciateclado(KeyScript&& g)
 {
     guion = std::move(g);
     leido = 0;
@@ -192,7 +192,7 @@ bool cierragrabacion()
     // before reading it, as the run did.
     if (hayenguion()) {
         fprintf(grabacion, "# not read: the run stopped first\n%lld %s\n", static_cast<long long>(sellodeguion()),
-                nombredebyte(guion.bytes[leido]).c_str());
+                script_name_of_byte(guion.bytes[leido]).c_str());
     }
     bool bien = !ferror(grabacion);
     bien = fclose(grabacion) == 0 && bien;
@@ -213,15 +213,15 @@ void metetecla(uint8_t b)
     if (negadoen >= sello) {
         sello = negadoen + 1;
     }
-    if (!guion.sellos.empty() && guion.sellos.back() > sello) {
-        sello = guion.sellos.back();
+    if (!guion.stamps.empty() && guion.stamps.back() > sello) {
+        sello = guion.stamps.back();
     }
     guion.bytes.push_back(b);
-    guion.sellos.push_back(sello);
-    guion.finales.push_back(static_cast<uint32_t>(guion.bytes.size()));
+    guion.stamps.push_back(sello);
+    guion.line_ends.push_back(static_cast<uint32_t>(guion.bytes.size()));
     nucleo::alargalimite(sello);
     // The read position may have stopped on the last line when the script ran dry.
-    while (linea + 1 < guion.finales.size() && leido >= guion.finales[linea]) {
+    while (linea + 1 < guion.line_ends.size() && leido >= guion.line_ends[linea]) {
         linea++;
     }
 }

@@ -32,7 +32,7 @@ void avanzahasta(int64_t t);
 
 // keyboard.cpp
 // The script whose bytes are fed (headless and replay); live play reads the window.
-void reiniciateclado(Guion&& g);
+void reiniciateclado(KeyScript&& g);
 // The recording of every byte handed to the game; false when it cannot be written.
 bool abregrabacion(const char* fichero, uint16_t semilla);
 bool cierragrabacion();

@@ -11,7 +11,7 @@ namespace {
 
 struct Leido {
     bool bien;
-    Guion g;
+    KeyScript g;
     std::string error;
 };
 
@@ -21,28 +21,28 @@ Leido lee(const std::string& texto)
     FILE* f = tmpfile();
     fwrite(texto.data(), 1, texto.size(), f);
     rewind(f);
-    r.bien = leeguion(f, r.g, r.error);
+    r.bien = read_key_script(f, r.g, r.error);
     fclose(f);
     return r;
 }
 
 // The stamp of every byte, one per byte, to compare against a plain list.
-std::vector<int64_t> sellospor(const Guion& g)
+std::vector<int64_t> sellospor(const KeyScript& g)
 {
     std::vector<int64_t> s;
     size_t linea = 0;
     for (size_t i = 0; i < g.bytes.size(); i++) {
-        while (i >= g.finales[linea]) {
+        while (i >= g.line_ends[linea]) {
             linea++;
         }
-        s.push_back(g.sellos[linea]);
+        s.push_back(g.stamps[linea]);
     }
     return s;
 }
 
 }
 
-TEST(Guion, ReadsStampsAndKeys)
+TEST(KeyScript, ReadsStampsAndKeys)
 {
     Leido r = lee("# a demo\n"
                   "seed 4242\r\n"
@@ -54,31 +54,31 @@ TEST(Guion, ReadsStampsAndKeys)
                   "2600 0x00 0x4B enter esc tab backspace f1 f10 f11 f12\n"
                   "+0 ~ !\n");
     ASSERT_TRUE(r.bien) << r.error;
-    EXPECT_EQ(r.g.semilla, 4242);
+    EXPECT_EQ(r.g.seed, 4242);
     std::vector<uint8_t> bytes = {32, '4', '4', 75, 107, 0, 75, 0, 75, 0, 0x4B, 13, 27, 9, 8,
                                   0, 59, 0, 68, 0, 133, 0, 134, '~', '!'};
-    std::vector<int64_t> sellos = {0, 1500, 1500, 1500, 1500, 2600, 2600, 2600, 2600};
-    sellos.insert(sellos.end(), 14, 2600);
-    sellos.insert(sellos.end(), 2, 2600);
+    std::vector<int64_t> stamps = {0, 1500, 1500, 1500, 1500, 2600, 2600, 2600, 2600};
+    stamps.insert(stamps.end(), 14, 2600);
+    stamps.insert(stamps.end(), 2, 2600);
     EXPECT_EQ(r.g.bytes, bytes);
-    EXPECT_EQ(sellospor(r.g), sellos);
+    EXPECT_EQ(sellospor(r.g), stamps);
 }
 
-TEST(Guion, EmptyAndSeedlessScripts)
+TEST(KeyScript, EmptyAndSeedlessScripts)
 {
     Leido vacio = lee("");
     ASSERT_TRUE(vacio.bien);
-    EXPECT_EQ(vacio.g.semilla, -1);
+    EXPECT_EQ(vacio.g.seed, -1);
     EXPECT_TRUE(vacio.g.bytes.empty());
 
     // +N on the first key line counts from 0; a last line may lack its newline.
     Leido r = lee("+250 a\n+0 b");
     ASSERT_TRUE(r.bien) << r.error;
-    EXPECT_EQ(r.g.semilla, -1);
+    EXPECT_EQ(r.g.seed, -1);
     EXPECT_EQ(sellospor(r.g), (std::vector<int64_t>{250, 250}));
 }
 
-TEST(Guion, BadLinesNameTheirNumber)
+TEST(KeyScript, BadLinesNameTheirNumber)
 {
     struct Caso {
         const char* texto;
@@ -120,7 +120,7 @@ TEST(Guion, BadLinesNameTheirNumber)
     }
 }
 
-TEST(Guion, OverlongLineRefusedWithoutReadingItAll)
+TEST(KeyScript, OverlongLineRefusedWithoutReadingItAll)
 {
     std::string texto = "0 a\n1 " + std::string(1 << 20, 'b') + "\n2 c\n";
     Leido r = lee(texto);
@@ -129,7 +129,7 @@ TEST(Guion, OverlongLineRefusedWithoutReadingItAll)
 
     // The longest line allowed still reads.
     std::string larga = "5";
-    while (larga.size() + 2 <= LARGOMAXIMOGUION) {
+    while (larga.size() + 2 <= MAX_SCRIPT_LINE) {
         larga += " x";
     }
     Leido bien = lee(larga + "\r\n");
@@ -137,25 +137,25 @@ TEST(Guion, OverlongLineRefusedWithoutReadingItAll)
     EXPECT_EQ(bien.g.bytes.size(), (larga.size() - 1) / 2);
 }
 
-TEST(Guion, EveryByteHasANameThatReadsBack)
+TEST(KeyScript, EveryByteHasANameThatReadsBack)
 {
     for (int b = 0; b < 256; b++) {
-        std::string nombre = nombredebyte(static_cast<uint8_t>(b));
+        std::string nombre = script_name_of_byte(static_cast<uint8_t>(b));
         uint8_t salida[2] = {};
-        ASSERT_EQ(bytesdetecla(nombre.data(), nombre.size(), salida), 1) << b << " " << nombre;
+        ASSERT_EQ(key_bytes_from_token(nombre.data(), nombre.size(), salida), 1) << b << " " << nombre;
         EXPECT_EQ(salida[0], b) << nombre;
     }
     for (int scan = 0; scan < 256; scan++) {
-        const char* nombre = nombredeextendida(static_cast<uint8_t>(scan));
+        const char* nombre = script_name_of_extended(static_cast<uint8_t>(scan));
         if (nombre == nullptr) {
             continue;
         }
         uint8_t salida[2] = {};
-        ASSERT_EQ(bytesdetecla(nombre, std::string(nombre).size(), salida), 2) << nombre;
+        ASSERT_EQ(key_bytes_from_token(nombre, std::string(nombre).size(), salida), 2) << nombre;
         EXPECT_EQ(salida[0], 0);
         EXPECT_EQ(salida[1], scan);
     }
-    EXPECT_STREQ(nombredeextendida(72), "up");
-    EXPECT_EQ(nombredebyte(' '), "space");
-    EXPECT_EQ(nombredebyte('#'), "0x23");
+    EXPECT_STREQ(script_name_of_extended(72), "up");
+    EXPECT_EQ(script_name_of_byte(' '), "space");
+    EXPECT_EQ(script_name_of_byte('#'), "0x23");
 }

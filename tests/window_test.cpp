@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/pc_keys.h"
 #include "platform/square_wave.h"
 #include "platform/harness/png.h"
 #include "platform/harness/run.h"
@@ -38,7 +39,7 @@ SDL_Keysym tecla(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
 std::vector<uint8_t> bytesde(const SDL_Keysym& k)
 {
     uint8_t b[2];
-    int n = ventana::bytesdetecla(k, b);
+    int n = ventana::sdl_key_bytes(k, b);
     return std::vector<uint8_t>(b, b + n);
 }
 
@@ -113,11 +114,28 @@ TEST(VentanaTeclas, TextoEnLaPaginaDeLaConsola)
     };
     for (const Caso& c : casos) {
         uint8_t b[8];
-        int n = ventana::bytesdetexto(c.texto, b, 8);
+        int n = ventana::sdl_text_bytes(c.texto, b, 8);
         EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << c.texto;
     }
     uint8_t b[2];
-    EXPECT_EQ(ventana::bytesdetexto("abc", b, 2), 2);
+    EXPECT_EQ(ventana::sdl_text_bytes("abc", b, 2), 2);
+}
+
+// Every named key of the PC's table reaches the game by the name SDL gives
+// its key code: a name SDL does not use would leave that key dead.
+TEST(WindowKeys, EveryNamedKeyArrivesBySdlsName)
+{
+    for (const PcKey& row : pc_keys()) {
+        if (row.sdl_name == nullptr) {
+            continue;
+        }
+        SDL_Keycode sym = SDL_GetKeyFromName(row.sdl_name);
+        ASSERT_NE(sym, SDLK_UNKNOWN) << row.sdl_name;
+        uint8_t want[2];
+        int n = pc_key_bytes(row, want);
+        EXPECT_EQ(bytesde(tecla(SDL_GetScancodeFromName(row.sdl_name), sym)), std::vector<uint8_t>(want, want + n))
+            << row.sdl_name;
+    }
 }
 
 TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
@@ -302,7 +320,7 @@ TEST_F(VentanaX, LaVentanaMuestraLaPaginaVisual)
     dibujamuestra();
     ventana::refresca();
     ventana::cierra();
-    ASSERT_TRUE(escribepng(esperada.c_str(), pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT));
+    ASSERT_TRUE(write_png(esperada.c_str(), pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT));
     std::string vista = leefichero(captura);
     EXPECT_FALSE(vista.empty()) << "the window showed colours off the palette";
     EXPECT_TRUE(vista == leefichero(esperada)) << "the window does not show page 0";
@@ -313,7 +331,7 @@ TEST_F(VentanaX, LaVentanaMuestraLaPaginaVisual)
     ventana::cierra();
     setvisualpage(0);
     std::vector<uint8_t> negro(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-    ASSERT_TRUE(escribepng(esperada.c_str(), negro.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
+    ASSERT_TRUE(write_png(esperada.c_str(), negro.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(leefichero(captura) == leefichero(esperada)) << "page 1 is not black";
     unsetenv("ZALDOR_CAPTURA");
 }

@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     }
     closegraph();
 
-    if (!escribepng(salida, hoja.data(), ancho, alto)) {
+    if (!write_png(salida, hoja.data(), ancho, alto)) {
         std::fprintf(stderr, "hojaniveles: cannot write %s\n", salida);
         return 1;
     }

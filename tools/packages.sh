@@ -17,4 +17,4 @@ prepara_paquetes() {
     fi
 }
 
-PAQUETES_JUEGO="cmake g++ make pkg-config libsdl2-dev"
+PAQUETES_JUEGO="cmake g++ make pkg-config libsdl2-dev libpng-dev"

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     pintapieza(10, 0, 7, 4);
     pintafaulties(15);
 
-    if (!escribepng(argv[1], pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    if (!write_png(argv[1], pagina(0), SCREEN_WIDTH, SCREEN_HEIGHT)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

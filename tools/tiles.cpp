@@ -353,7 +353,7 @@ int hoja(const char* dat, const char* png)
             }
         }
     }
-    if (!escribepng(png, pixeles.data(), ancho, alto)) {
+    if (!write_png(png, pixeles.data(), ancho, alto)) {
         std::fprintf(stderr, "losetas: cannot write %s\n", png);
         return 1;
     }

@@ -245,7 +245,7 @@ int run_program(int argc, char** argv, int (*juego)())
         return 0;
     }
 
-    Guion guion;
+    KeyScript guion;
     if (o.teclas != nullptr) {
         bool entrada = std::strcmp(o.teclas, "-") == 0;
         FILE* f = entrada ? stdin : fopen(o.teclas, "rb");
@@ -253,7 +253,7 @@ int run_program(int argc, char** argv, int (*juego)())
             avisa(std::string("cannot read the key script ") + o.teclas + ": " + std::strerror(errno));
             return 66;
         }
-        bool bien = leeguion(f, guion, error);
+        bool bien = read_key_script(f, guion, error);
         if (!entrada) {
             fclose(f);
         }
@@ -270,14 +270,14 @@ int run_program(int argc, char** argv, int (*juego)())
     if (modo == nucleo::Modo::sinventana) {
         // Nobody is at the keyboard of a headless run: ten minutes after the
         // last key it has surely settled into waiting for ever.
-        int64_t ultimo = guion.sellos.empty() ? 0 : guion.sellos.back();
+        int64_t ultimo = guion.stamps.empty() ? 0 : guion.stamps.back();
         if (ultimo + nucleo::INACTIVIDAD < tope) {
             tope = ultimo + nucleo::INACTIVIDAD;
         }
     }
-    uint16_t semilla = static_cast<uint16_t>(o.semilla >= 0         ? o.semilla
-                                             : guion.semilla >= 0 ? guion.semilla
-                                                                  : time(nullptr) & 0xFFFF);
+    uint16_t semilla = static_cast<uint16_t>(o.semilla >= 0      ? o.semilla
+                                             : guion.seed >= 0 ? guion.seed
+                                                               : time(nullptr) & 0xFFFF);
 
     comprobando = o.comprobar;
     nucleo::reiniciareloj(modo, tope, o.hasta >= 0 ? o.hasta : nucleo::SINLIMITE);

@@ -33,7 +33,7 @@ const uint8_t* paginamostrada()
 void toma(Foto& foto)
 {
     foto.hecha = true;
-    if (!escribepng(foto.fichero.c_str(), paginamostrada(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    if (!write_png(foto.fichero.c_str(), paginamostrada(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
         fprintf(stderr, "zaldor: cannot write the shot %s: %s\n", foto.fichero.c_str(), strerror(errno));
         fallofotos = true;
     }

@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/nucleo.h"
 #include "platform/harness/png.h"
+#include "platform/palette.h"
 #include "platform/harness/run.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/sdl/window_frame.h"
@@ -204,7 +205,7 @@ void atiendeteclado(const SDL_KeyboardEvent& k)
         return;
     }
     uint8_t b[2];
-    int n = bytesdetecla(k.keysym, b);
+    int n = sdl_key_bytes(k.keysym, b);
     if (n == 1 && b[0] >= '0' && b[0] <= '9') {
         textoomitido = static_cast<char>(b[0]);
     }
@@ -220,7 +221,7 @@ void atiendetexto(const char* texto)
         return;
     }
     uint8_t b[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-    int n = bytesdetexto(texto, b, static_cast<int>(sizeof b));
+    int n = sdl_text_bytes(texto, b, static_cast<int>(sizeof b));
     for (int i = 0; i < n; i++) {
         encola(b + i, 1);
     }
@@ -330,8 +331,8 @@ void capturaventana(const char* fichero)
             int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
             uint32_t v = leidos[static_cast<size_t>(wy) * w + wx];
             int c = 0;
-            while (c < 16 && (paleta[c][0] != ((v >> 16) & 255) || paleta[c][1] != ((v >> 8) & 255) ||
-                              paleta[c][2] != (v & 255))) {
+            while (c < 16 && (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
+                              PALETTE[c][2] != (v & 255))) {
                 c++;
             }
             bien = c < 16;
@@ -339,7 +340,7 @@ void capturaventana(const char* fichero)
         }
     }
     if (bien) {
-        escribepng(fichero, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
+        write_png(fichero, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     std::free(leidos);
     std::free(indices);
@@ -421,8 +422,8 @@ bool abre()
         return false;
     }
     for (int i = 0; i < 16; i++) {
-        colores[i] = 0xFF000000u | static_cast<uint32_t>(paleta[i][0]) << 16 |
-                     static_cast<uint32_t>(paleta[i][1]) << 8 | paleta[i][2];
+        colores[i] = 0xFF000000u | static_cast<uint32_t>(PALETTE[i][0]) << 16 |
+                     static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
     }
     lienzolleno = false;
     SDL_SetWindowMinimumSize(ventanasdl, 320, 240);

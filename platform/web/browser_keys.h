@@ -10,6 +10,6 @@ namespace web {
 // scan code, the keypad's digits as digits whatever Num Lock says. 0 when
 // the key gives the game nothing (a modifier, a dead key, a character the
 // code page lacks).
-int bytesdenavegador(const char* tecla, const char* codigo, uint8_t bytes[2]);
+int browser_key_bytes(const char* key, const char* code, uint8_t out[2]);
 
 }

@@ -8,7 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/key_buffer.h"
 #include "platform/nucleo.h"
-#include "platform/harness/png.h"
+#include "platform/palette.h"
 #include "platform/sdl/window.h"
 #include "platform/web/browser_keys.h"
 
@@ -93,7 +93,7 @@ void presenta()
     }
     uint8_t* d = rgba;
     for (int i = 0; i < PIXELES; i++, d += 4) {
-        const uint8_t* c = paleta[mostrado[i] & 15];
+        const uint8_t* c = PALETTE[mostrado[i] & 15];
         d[0] = c[0];
         d[1] = c[1];
         d[2] = c[2];
@@ -242,7 +242,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webpulsa(const char* tecla, const char* codi
         return 1;
     }
     uint8_t b[2];
-    int n = web::bytesdenavegador(tecla, codigo, b);
+    int n = web::browser_key_bytes(tecla, codigo, b);
     if (n > 0) {
         encola(b, n);
     }
