@@ -176,7 +176,7 @@ int draw_text_strokes(int font, int size, int x, int y, const char* text, Stroke
         return y + divide_down((static_cast<long>(s.top_num) * s.y_den
                                 + (v - CAPITAL_TOP) * s.y_num * s.top_den) * size, den_y);
     };
-    long pen = 0;
+    long pen_x = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
         if (*c < FIRST_GLYPH || *c >= FIRST_GLYPH + GLYPH_COUNT) {
             continue;
@@ -191,7 +191,7 @@ int draw_text_strokes(int font, int size, int x, int y, const char* text, Stroke
                 pen_down = false;
                 continue;
             }
-            int nx = column(pen + f->x[i] - g.left);
+            int nx = column(pen_x + f->x[i] - g.left);
             int ny = row(f->y[i]);
             bool lone_point = !pen_down && (k + 1 == g.points || f->x[i + 1] == PEN_UP);
             if (pen_down) {
@@ -203,7 +203,7 @@ int draw_text_strokes(int font, int size, int x, int y, const char* text, Stroke
             py = ny;
             pen_down = true;
         }
-        pen += g.right - g.left;
+        pen_x += g.right - g.left;
     }
-    return divide_down(pen * s.x_num * size, static_cast<long>(s.x_den) * 4);
+    return divide_down(pen_x * s.x_num * size, static_cast<long>(s.x_den) * 4);
 }
