@@ -1,13 +1,13 @@
 // Typed characters as the bytes of the console's code page.
 #include "platform/code_page.h"
 
-namespace pagina437 {
+namespace code_page {
 
 namespace {
 
 // Characters 128 to 175 of the console's code page, which holds the accented
 // letters a player's layout may type.
-constexpr uint16_t PAGINA437[48] = {
+constexpr uint16_t HIGH_CHARACTERS[48] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -17,28 +17,28 @@ constexpr uint16_t PAGINA437[48] = {
 };
 
 // A few more beyond the box-drawing characters.
-struct Otro {
+struct ExtraCharacter {
     uint16_t unicode;
     uint8_t byte;
 };
-constexpr Otro OTROS437[] = {
+constexpr ExtraCharacter EXTRA_CHARACTERS[] = {
     {0x00DF, 0xE1}, {0x00B5, 0xE6}, {0x00B1, 0xF1}, {0x00F7, 0xF6},
     {0x00B0, 0xF8}, {0x00B7, 0xFA}, {0x00B2, 0xFD},
 };
 
 }
 
-int bytedeunicode(uint32_t c)
+int byte_from_unicode(uint32_t c)
 {
     if (c >= 0x20 && c <= 0x7E) {
         return static_cast<int>(c);
     }
     for (int i = 0; i < 48; i++) {
-        if (PAGINA437[i] == c) {
+        if (HIGH_CHARACTERS[i] == c) {
             return 0x80 + i;
         }
     }
-    for (const Otro& o : OTROS437) {
+    for (const ExtraCharacter& o : EXTRA_CHARACTERS) {
         if (o.unicode == c) {
             return o.byte;
         }
@@ -46,27 +46,27 @@ int bytedeunicode(uint32_t c)
     return -1;
 }
 
-bool siguienteutf8(const unsigned char*& p, uint32_t& c)
+bool next_utf8(const unsigned char*& p, uint32_t& c)
 {
-    int resto;
+    int remaining;
     if (*p < 0x80) {
         c = *p;
-        resto = 0;
+        remaining = 0;
     } else if ((*p & 0xE0) == 0xC0) {
         c = *p & 0x1Fu;
-        resto = 1;
+        remaining = 1;
     } else if ((*p & 0xF0) == 0xE0) {
         c = *p & 0x0Fu;
-        resto = 2;
+        remaining = 2;
     } else if ((*p & 0xF8) == 0xF0) {
         c = *p & 0x07u;
-        resto = 3;
+        remaining = 3;
     } else {
         p++;    // a stray continuation byte
         return false;
     }
     p++;
-    for (int i = 0; i < resto; i++) {
+    for (int i = 0; i < remaining; i++) {
         if ((*p & 0xC0) != 0x80) {
             return false;
         }

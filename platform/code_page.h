@@ -3,14 +3,14 @@
 #pragma once
 #include <cstdint>
 
-namespace pagina437 {
+namespace code_page {
 
 // The code page's byte for a Unicode character: printable ASCII as itself,
 // the accented letters and signs of 128 and up; -1 when the page lacks it.
-int bytedeunicode(uint32_t c);
+int byte_from_unicode(uint32_t c);
 
 // Decodes the UTF-8 character at p (which is not at the end of the text)
 // and moves p past it. False for a malformed sequence, which is skipped.
-bool siguienteutf8(const unsigned char*& p, uint32_t& c);
+bool next_utf8(const unsigned char*& p, uint32_t& c);
 
 }

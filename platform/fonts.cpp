@@ -1,39 +1,37 @@
 // Reading the Hershey glyph files and turning text into scaled pixel strokes.
 #include "platform/fonts.h"
 
-extern const char* const fuentesjhf[3];
-
 namespace {
 
 // Font units are offsets from the letter R; capitals span -12 to 9 on the
 // grid all three fonts share, descenders reach 16.
-constexpr int CENTRO = 'R';
-constexpr int ALTOCAPITAL = -12;
+constexpr int CENTRE = 'R';
+constexpr int CAPITAL_TOP = -12;
 
 // Scale of a font at size 4, as fractions: x units to pixels, y units to
 // pixels, and the row of the capitals' top below the text position.
-struct Escala {
-    int xnum, xden;
-    int ynum, yden;
-    int arribanum, arribaden;
+struct Scale {
+    int x_num, x_den;
+    int y_num, y_den;
+    int top_num, top_den;
 };
 
 // Triplex: capitals on rows 9 to 32, digits 21 px apart. Small: capitals
 // on rows 3 to 9, digits 6 px apart. Gothic: capitals 25 px on the
 // triplex baseline, digits 21 px apart.
-constexpr Escala escalas[3] = {
+constexpr Scale SCALES[3] = {
     {21, 20, 23, 21, 9, 1},
     {3, 10, 2, 7, 7, 2},
     {21, 20, 8, 7, 8, 1},
 };
 
-Fuente fuentes[3];
-bool leidas[3];
-bool validas[3];
+Font fonts[3];
+bool loaded[3];
+bool valid[3];
 
-int indicefuente(int numero)
+int font_index(int number)
 {
-    switch (numero) {
+    switch (number) {
     case 1: return 0;
     case 2: return 1;
     case 4: return 2;
@@ -43,7 +41,7 @@ int indicefuente(int numero)
 
 // Division rounding towards minus infinity: glyph points above the text
 // position must land on the row above, not on row 0.
-int divideabajo(long num, long den)
+int divide_down(long num, long den)
 {
     long q = num / den;
     if ((num % den != 0) && ((num < 0) != (den < 0))) {
@@ -54,7 +52,7 @@ int divideabajo(long num, long den)
 
 // Next character of a glyph's data; line breaks inside a glyph are
 // continuation lines and carry no data.
-char siguiente(const char*& p)
+char next_char(const char*& p)
 {
     while (*p == '\n' || *p == '\r') {
         ++p;
@@ -62,64 +60,64 @@ char siguiente(const char*& p)
     return *p == '\0' ? '\0' : *p++;
 }
 
-bool leenumero(const char*& p, int ancho, int& valor)
+bool read_number(const char*& p, int width, int& value)
 {
-    valor = 0;
-    bool digito = false;
-    for (int i = 0; i < ancho; ++i) {
+    value = 0;
+    bool digit_seen = false;
+    for (int i = 0; i < width; ++i) {
         char c = p[i];
         if (c >= '0' && c <= '9') {
-            valor = valor * 10 + (c - '0');
-            digito = true;
-        } else if (c != ' ' || digito) {
+            value = value * 10 + (c - '0');
+            digit_seen = true;
+        } else if (c != ' ' || digit_seen) {
             return false;
         }
     }
-    p += ancho;
-    return digito;
+    p += width;
+    return digit_seen;
 }
 
 } // namespace
 
-bool leejhf(const char* texto, Fuente& fuente)
+bool read_jhf(const char* text, Font& font)
 {
-    const char* p = texto;
-    fuente.usados = 0;
-    for (int g = 0; g < NGLIFOS; ++g) {
+    const char* p = text;
+    font.used = 0;
+    for (int g = 0; g < GLYPH_COUNT; ++g) {
         while (*p == '\n' || *p == '\r') {
             ++p;
         }
-        int numero = 0;
+        int number = 0;
         int vertices = 0;
-        if (!leenumero(p, 5, numero) || !leenumero(p, 3, vertices) || vertices < 1) {
+        if (!read_number(p, 5, number) || !read_number(p, 3, vertices) || vertices < 1) {
             return false;
         }
-        char izq = siguiente(p);
-        char dcha = siguiente(p);
-        if (izq == '\0' || dcha == '\0') {
+        char left_code = next_char(p);
+        char right_code = next_char(p);
+        if (left_code == '\0' || right_code == '\0') {
             return false;
         }
-        Glifo& glifo = fuente.glifos[g];
-        glifo.izquierda = static_cast<int8_t>(izq - CENTRO);
-        glifo.derecha = static_cast<int8_t>(dcha - CENTRO);
-        glifo.primero = fuente.usados;
-        glifo.puntos = static_cast<int16_t>(vertices - 1);
-        if (fuente.usados + vertices - 1 > MAXPUNTOS) {
+        Glyph& glyph = font.glyphs[g];
+        glyph.left = static_cast<int8_t>(left_code - CENTRE);
+        glyph.right = static_cast<int8_t>(right_code - CENTRE);
+        glyph.first = font.used;
+        glyph.points = static_cast<int16_t>(vertices - 1);
+        if (font.used + vertices - 1 > MAX_POINTS) {
             return false;
         }
         for (int v = 1; v < vertices; ++v) {
-            char cx = siguiente(p);
-            char cy = siguiente(p);
+            char cx = next_char(p);
+            char cy = next_char(p);
             if (cx == '\0' || cy == '\0') {
                 return false;
             }
-            int i = fuente.usados++;
+            int i = font.used++;
             if (cx == ' ' && cy == 'R') {
-                fuente.x[i] = PLUMAARRIBA;
-                fuente.y[i] = 0;
+                font.x[i] = PEN_UP;
+                font.y[i] = 0;
             } else {
-                fuente.x[i] = static_cast<int8_t>(cx - CENTRO);
-                fuente.y[i] = static_cast<int8_t>(cy - CENTRO);
+                font.x[i] = static_cast<int8_t>(cx - CENTRE);
+                font.y[i] = static_cast<int8_t>(cy - CENTRE);
             }
         }
         // The rest of the line after a glyph's last pair is not data.
@@ -130,82 +128,82 @@ bool leejhf(const char* texto, Fuente& fuente)
     return true;
 }
 
-const Fuente* fuentejuego(int numero)
+const Font* game_font(int number)
 {
-    int i = indicefuente(numero);
+    int i = font_index(number);
     if (i < 0) {
         return nullptr;
     }
-    if (!leidas[i]) {
-        leidas[i] = true;
-        validas[i] = leejhf(fuentesjhf[i], fuentes[i]);
-        if (validas[i] && i == 0) {
+    if (!loaded[i]) {
+        loaded[i] = true;
+        valid[i] = read_jhf(EMBEDDED_FONT_FILES[i], fonts[i]);
+        if (valid[i] && i == 0) {
             // The triplex J comes with no advance at all, so the next letter
             // would sit on top of it.
-            fuentes[i].glifos['J' - PRIMERGLIFO].derecha = 8;
+            fonts[i].glyphs['J' - FIRST_GLYPH].right = 8;
             // Its space is wider than the library's: "COMPLET  10000" at
             // x 350 would run off the right edge.
-            fuentes[i].glifos[' ' - PRIMERGLIFO].izquierda = -6;
-            fuentes[i].glifos[' ' - PRIMERGLIFO].derecha = 6;
+            fonts[i].glyphs[' ' - FIRST_GLYPH].left = -6;
+            fonts[i].glyphs[' ' - FIRST_GLYPH].right = 6;
         }
-        if (validas[i] && i == 1) {
+        if (valid[i] && i == 1) {
             // The small 4's crossbar reaches one unit further right than any
             // other digit; at size 4 it would touch the digit after it.
-            const Glifo& cuatro = fuentes[i].glifos['4' - PRIMERGLIFO];
-            for (int k = cuatro.primero; k < cuatro.primero + cuatro.puntos; ++k) {
-                if (fuentes[i].x[k] == 8) {
-                    fuentes[i].x[k] = 7;
+            const Glyph& four = fonts[i].glyphs['4' - FIRST_GLYPH];
+            for (int k = four.first; k < four.first + four.points; ++k) {
+                if (fonts[i].x[k] == 8) {
+                    fonts[i].x[k] = 7;
                 }
             }
         }
     }
-    return validas[i] ? &fuentes[i] : nullptr;
+    return valid[i] ? &fonts[i] : nullptr;
 }
 
-int draw_text_strokes(int fuente, int tam, int x, int y, const char* texto, Trazador traza)
+int draw_text_strokes(int font, int size, int x, int y, const char* text, StrokeSink sink)
 {
-    const Fuente* f = fuentejuego(fuente);
-    if (f == nullptr || tam < 1) {
+    const Font* f = game_font(font);
+    if (f == nullptr || size < 1) {
         return 0;
     }
-    const Escala& s = escalas[indicefuente(fuente)];
+    const Scale& s = SCALES[font_index(font)];
     // Pixel x of a unit u from the text's left edge: everything moves half a
     // unit left so the small digits keep a clear column between them.
-    const long denx = 2L * s.xden * 4;
-    const long deny = static_cast<long>(s.arribaden) * s.yden * 4;
-    auto columna = [&](long u) { return x + divideabajo((2 * u - 1) * s.xnum * tam, denx); };
-    auto fila = [&](long v) {
-        return y + divideabajo((static_cast<long>(s.arribanum) * s.yden
-                                + (v - ALTOCAPITAL) * s.ynum * s.arribaden) * tam, deny);
+    const long den_x = 2L * s.x_den * 4;
+    const long den_y = static_cast<long>(s.top_den) * s.y_den * 4;
+    auto column = [&](long u) { return x + divide_down((2 * u - 1) * s.x_num * size, den_x); };
+    auto row = [&](long v) {
+        return y + divide_down((static_cast<long>(s.top_num) * s.y_den
+                                + (v - CAPITAL_TOP) * s.y_num * s.top_den) * size, den_y);
     };
-    long pluma = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(texto); *c != 0; ++c) {
-        if (*c < PRIMERGLIFO || *c >= PRIMERGLIFO + NGLIFOS) {
+    long pen_x = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        if (*c < FIRST_GLYPH || *c >= FIRST_GLYPH + GLYPH_COUNT) {
             continue;
         }
-        const Glifo& g = f->glifos[*c - PRIMERGLIFO];
-        bool abajo = false;
+        const Glyph& g = f->glyphs[*c - FIRST_GLYPH];
+        bool pen_down = false;
         int px = 0;
         int py = 0;
-        for (int k = 0; k < g.puntos; ++k) {
-            int i = g.primero + k;
-            if (f->x[i] == PLUMAARRIBA) {
-                abajo = false;
+        for (int k = 0; k < g.points; ++k) {
+            int i = g.first + k;
+            if (f->x[i] == PEN_UP) {
+                pen_down = false;
                 continue;
             }
-            int nx = columna(pluma + f->x[i] - g.izquierda);
-            int ny = fila(f->y[i]);
-            bool unico = !abajo && (k + 1 == g.puntos || f->x[i + 1] == PLUMAARRIBA);
-            if (abajo) {
-                traza(px, py, nx, ny);
-            } else if (unico) {
-                traza(nx, ny, nx, ny);
+            int nx = column(pen_x + f->x[i] - g.left);
+            int ny = row(f->y[i]);
+            bool lone_point = !pen_down && (k + 1 == g.points || f->x[i + 1] == PEN_UP);
+            if (pen_down) {
+                sink(px, py, nx, ny);
+            } else if (lone_point) {
+                sink(nx, ny, nx, ny);
             }
             px = nx;
             py = ny;
-            abajo = true;
+            pen_down = true;
         }
-        pluma += g.derecha - g.izquierda;
+        pen_x += g.right - g.left;
     }
-    return divideabajo(pluma * s.xnum * tam, static_cast<long>(s.xden) * 4);
+    return divide_down(pen_x * s.x_num * size, static_cast<long>(s.x_den) * 4);
 }

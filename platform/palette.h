@@ -1,4 +1,4 @@
-// The 16-colour palette: the red, green and blue values of colour numbers 0 to 15.
+// The 16 colours of the display: red, green and blue of each colour number.
 #pragma once
 #include <cstdint>
 

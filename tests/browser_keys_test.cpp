@@ -50,7 +50,7 @@ TEST(WebTeclas, KeysGiveTheBytesOfAPcKeyboard)
     };
     for (const Caso& c : casos) {
         uint8_t b[2] = {0xEE, 0xEE};
-        int n = web::browser_key_bytes(c.tecla, c.codigo, b);
+        int n = browser_key_bytes(c.tecla, c.codigo, b);
         ASSERT_EQ(n, c.n) << c.tecla << " " << c.codigo;
         EXPECT_EQ(b[0], c.b0) << c.tecla << " " << c.codigo;
         if (n == 2) {
@@ -77,7 +77,7 @@ TEST(WebTeclas, KeysWithNothingForTheGameGiveNoBytes)
     };
     for (const Caso& c : casos) {
         uint8_t b[2] = {0xEE, 0xEE};
-        EXPECT_EQ(web::browser_key_bytes(c.tecla, c.codigo, b), 0) << c.tecla << " " << c.codigo;
+        EXPECT_EQ(browser_key_bytes(c.tecla, c.codigo, b), 0) << c.tecla << " " << c.codigo;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/graphics_setup.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/run_in_process.h"
 #include "game/state.h"
 #include "game/pieces.h"
@@ -20,7 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/harness/pilot.h"
-#include "platform/harness/png.h"
+#include "platform/palette.h"
 #include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;
@@ -248,12 +249,12 @@ TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
     const std::string orden = "'" + herramienta.string() + "' '" + (d / "mios.dat") + "' '" + (d / "evgraph.dat") +
                               "' '" + (d / "hoja.png") + "' > '" + (d / "salida.txt") + "'";
     ASSERT_EQ(std::system(orden.c_str()), 0) << leefichero(d / "salida.txt");
-    Imagen hoja;
+    Picture hoja;
     std::string error;
-    ASSERT_TRUE(leepng(d / "hoja.png", hoja, error)) << error;
+    ASSERT_TRUE(read_png(d / "hoja.png", hoja, error)) << error;
     // One stage of three cards, 168 pixels wide, the well 24 pixels in.
-    ASSERT_EQ(hoja.ancho, 3u * 168u);
-    ASSERT_EQ(hoja.alto, 350u);
+    ASSERT_EQ(hoja.width, 3u * 168u);
+    ASSERT_EQ(hoja.height, 350u);
 
     reset_game_state();
     ASSERT_TRUE(read_tile_file());
@@ -266,7 +267,7 @@ TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
         const int y0 = 36 + 12 * fila;
         for (int y = 0; y < 12; y++) {
             for (int x = 0; x < 12; x++) {
-                const uint8_t* rgb = &hoja.rgb[3 * ((size_t{hoja.ancho} * (y0 + y)) + x0 + x)];
+                const uint8_t* rgb = &hoja.rgb[3 * ((size_t{hoja.width} * (y0 + y)) + x0 + x)];
                 const uint8_t* esperado = PALETTE[getpixel(x, y)];
                 if (std::memcmp(rgb, esperado, 3) != 0) {
                     return false;

@@ -11,8 +11,6 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 
-extern const char* const fuentesjhf[3];
-
 namespace {
 
 class Dibujo : public ::testing::Test {
@@ -376,7 +374,7 @@ TEST(Fuentes, LineasPartidasSeLeenIgual)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // Wrap every glyph line at 72 columns, as some files come.
-        std::string entero = fuentesjhf[i];
+        std::string entero = EMBEDDED_FONT_FILES[i];
         std::string partido;
         int columna = 0;
         for (char ch : entero) {
@@ -392,26 +390,26 @@ TEST(Fuentes, LineasPartidasSeLeenIgual)
             partido += ch;
         }
         ASSERT_NE(partido, entero);
-        static Fuente a;
-        static Fuente b;
-        ASSERT_TRUE(leejhf(entero.c_str(), a));
-        ASSERT_TRUE(leejhf(partido.c_str(), b));
-        ASSERT_EQ(a.usados, b.usados);
-        EXPECT_EQ(std::memcmp(a.glifos, b.glifos, sizeof a.glifos), 0);
-        EXPECT_EQ(std::memcmp(a.x, b.x, static_cast<size_t>(a.usados)), 0);
-        EXPECT_EQ(std::memcmp(a.y, b.y, static_cast<size_t>(a.usados)), 0);
+        static Font a;
+        static Font b;
+        ASSERT_TRUE(read_jhf(entero.c_str(), a));
+        ASSERT_TRUE(read_jhf(partido.c_str(), b));
+        ASSERT_EQ(a.used, b.used);
+        EXPECT_EQ(std::memcmp(a.glyphs, b.glyphs, sizeof a.glyphs), 0);
+        EXPECT_EQ(std::memcmp(a.x, b.x, static_cast<size_t>(a.used)), 0);
+        EXPECT_EQ(std::memcmp(a.y, b.y, static_cast<size_t>(a.used)), 0);
 
-        EXPECT_FALSE(leejhf(entero.substr(0, entero.size() / 2).c_str(), b));
+        EXPECT_FALSE(read_jhf(entero.substr(0, entero.size() / 2).c_str(), b));
     }
-    EXPECT_EQ(fuentejuego(3), nullptr);
-    const Fuente* s = fuentejuego(SMALL_FONT);
+    EXPECT_EQ(game_font(3), nullptr);
+    const Font* s = game_font(SMALL_FONT);
     ASSERT_NE(s, nullptr);
-    const Glifo& a = s->glifos['A' - PRIMERGLIFO];
-    EXPECT_EQ(a.izquierda, -9);
-    EXPECT_EQ(a.derecha, 9);
-    EXPECT_EQ(a.puntos, 8);
-    EXPECT_EQ(s->x[a.primero + 2], PLUMAARRIBA);
-    EXPECT_EQ(s->y[a.primero + 1], 9);
+    const Glyph& a = s->glyphs['A' - FIRST_GLYPH];
+    EXPECT_EQ(a.left, -9);
+    EXPECT_EQ(a.right, 9);
+    EXPECT_EQ(a.points, 8);
+    EXPECT_EQ(s->x[a.first + 2], PEN_UP);
+    EXPECT_EQ(s->y[a.first + 1], 9);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The files a run writes: the speaker as WAV, shots of the shown page, and the real program's outputs.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/harness/png.h"
+#include "platform/palette.h"
 #include "platform/speaker.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/run_in_process.h"
 
 namespace {
@@ -72,7 +75,7 @@ std::vector<int16_t> esperadas(const std::vector<Cambio>& cambios, int64_t fin)
     return r;
 }
 
-int64_t nonegros(const Imagen& img)
+int64_t nonegros(const Picture& img)
 {
     int64_t n = 0;
     for (uint8_t v : img.rgb) {
@@ -81,9 +84,9 @@ int64_t nonegros(const Imagen& img)
     return n;
 }
 
-bool pixel(const Imagen& img, int x, int y, int color)
+bool pixel(const Picture& img, int x, int y, int color)
 {
-    const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.ancho + x) * 3];
+    const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
     return p[0] == PALETTE[color][0] && p[1] == PALETTE[color][1] && p[2] == PALETTE[color][2];
 }
 
@@ -202,11 +205,11 @@ TEST(Fotos, EachShowsThePageShownAtItsTime)
         {"h", 3, true, true, true},
     };
     for (const Esperada& e : casos) {
-        Imagen img;
+        Picture img;
         std::string error;
-        ASSERT_TRUE(leepng(dir / (std::string(e.fichero) + ".png"), img, error)) << e.fichero << ": " << error;
-        EXPECT_EQ(img.ancho, 640u);
-        EXPECT_EQ(img.alto, 350u);
+        ASSERT_TRUE(read_png(dir / (std::string(e.fichero) + ".png"), img, error)) << e.fichero << ": " << error;
+        EXPECT_EQ(img.width, 640u);
+        EXPECT_EQ(img.height, 350u);
         EXPECT_EQ(nonegros(img) > 0, e.puntos > 0) << e.fichero;
         EXPECT_EQ(pixel(img, 1, 1, 15), e.blanco) << e.fichero;
         EXPECT_EQ(pixel(img, 2, 1, 4), e.rojo) << e.fichero;
@@ -217,24 +220,39 @@ TEST(Fotos, EachShowsThePageShownAtItsTime)
 TEST(Fotos, PaletteColoursAreExact)
 {
     Carpeta dir;
-    std::vector<uint8_t> colores(16 * 3);
-    for (int i = 0; i < 48; i++) {
-        colores[i] = static_cast<uint8_t>(i % 16);
-    }
-    ASSERT_TRUE(write_png((dir / "p.png").c_str(), colores.data(), 16, 3));
-    Imagen img;
-    std::string error;
-    ASSERT_TRUE(leepng(dir / "p.png", img, error)) << error;
     const uint8_t ega[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                                 {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                                 {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                                 {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-    for (int i = 0; i < 48; i++) {
-        for (int k = 0; k < 3; k++) {
-            EXPECT_EQ(img.rgb[i * 3 + k], ega[i % 16][k]) << "colour " << i % 16;
+    // The file packs two pixels a byte: an odd width ends each row on half a byte.
+    struct Caso {
+        int ancho, alto;
+    };
+    for (const Caso& c : {Caso{16, 3}, Caso{5, 4}, Caso{1, 1}}) {
+        const int n = c.ancho * c.alto;
+        std::vector<uint8_t> colores(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++) {
+            colores[i] = static_cast<uint8_t>(i % 16);
+        }
+        ASSERT_TRUE(write_png((dir / "p.png").c_str(), colores.data(), c.ancho, c.alto));
+        Picture img;
+        std::string error;
+        ASSERT_TRUE(read_png(dir / "p.png", img, error)) << error;
+        EXPECT_EQ(img.bit_depth, 4);
+        EXPECT_EQ(img.colour_type, 3) << "not a palette image";
+        ASSERT_EQ(img.width, static_cast<uint32_t>(c.ancho));
+        ASSERT_EQ(img.height, static_cast<uint32_t>(c.alto));
+        for (int i = 0; i < n; i++) {
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(img.rgb[i * 3 + k], ega[i % 16][k]) << c.ancho << "x" << c.alto << ", colour " << i % 16;
+            }
         }
     }
+    std::vector<uint8_t> colores(16 * 3);
+    // A shot that cannot be written is reported with errno's reason.
+    errno = 0;
     EXPECT_FALSE(write_png((dir / "none/p.png").c_str(), colores.data(), 16, 3));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Programa, HeadlessRunWithoutDataFiles)
@@ -251,11 +269,11 @@ TEST(Programa, HeadlessRunWithoutDataFiles)
     EXPECT_EQ(leefichero(dir / "r.keys"), "seed 9\n");
     EXPECT_EQ(leefichero(dir / "s.wav").size(), 44u);
     for (const char* f : {"s.png", "d.png"}) {
-        Imagen img;
+        Picture img;
         std::string error;
-        ASSERT_TRUE(leepng(dir / f, img, error)) << error;
-        EXPECT_EQ(img.ancho, 640u);
-        EXPECT_EQ(img.alto, 350u);
+        ASSERT_TRUE(read_png(dir / f, img, error)) << error;
+        EXPECT_EQ(img.width, 640u);
+        EXPECT_EQ(img.height, 350u);
         EXPECT_EQ(nonegros(img), 0);
     }
 }

@@ -1,35 +1,20 @@
 // Key scripts: the parser with its line-numbered errors, and the key names both ways.
 #include "platform/harness/key_script.h"
+#include "platform/pc_keys.h"
 
 #include <cstring>
 
 namespace {
 
-struct Nombre {
-    const char* nombre;
-    uint8_t extendida;   // 1: the byte is a scan code that follows a 0
-    uint8_t valor;
-};
-
-constexpr Nombre nombres[] = {
-    {"space", 0, 32}, {"enter", 0, 13}, {"esc", 0, 27}, {"tab", 0, 9}, {"backspace", 0, 8},
-    {"up", 1, 72}, {"down", 1, 80}, {"left", 1, 75}, {"right", 1, 77},
-    {"home", 1, 71}, {"end", 1, 79}, {"pgup", 1, 73}, {"pgdn", 1, 81},
-    {"ins", 1, 82}, {"del", 1, 83},
-    {"f1", 1, 59}, {"f2", 1, 60}, {"f3", 1, 61}, {"f4", 1, 62}, {"f5", 1, 63},
-    {"f6", 1, 64}, {"f7", 1, 65}, {"f8", 1, 66}, {"f9", 1, 67}, {"f10", 1, 68},
-    {"f11", 1, 133}, {"f12", 1, 134},
-};
-
 // Stamps beyond this are refused, so sums of stamps never overflow.
-constexpr int64_t SELLOMAXIMO = 1000000000000000;
+constexpr int64_t MAX_STAMP = 1000000000000000;
 
-bool esblanco(char c)
+bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-int valorhex(char c)
+int hex_value(char c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -43,19 +28,19 @@ int valorhex(char c)
     return -1;
 }
 
-// Decimal digits only; false when empty, not digits, or above maximo.
-bool leenumero(const char* s, size_t largo, int64_t maximo, int64_t& valor)
+// Decimal digits only; false when empty, not digits, or above maximum.
+bool read_number(const char* s, size_t length, int64_t maximum, int64_t& value)
 {
-    if (largo == 0) {
+    if (length == 0) {
         return false;
     }
-    valor = 0;
-    for (size_t i = 0; i < largo; i++) {
+    value = 0;
+    for (size_t i = 0; i < length; i++) {
         if (s[i] < '0' || s[i] > '9') {
             return false;
         }
-        valor = valor * 10 + (s[i] - '0');
-        if (valor > maximo) {
+        value = value * 10 + (s[i] - '0');
+        if (value > maximum) {
             return false;
         }
     }
@@ -63,14 +48,14 @@ bool leenumero(const char* s, size_t largo, int64_t maximo, int64_t& valor)
 }
 
 // A token fit for an error message: printable, and short.
-std::string muestra(const char* s, size_t largo)
+std::string printable(const char* s, size_t length)
 {
     std::string r;
-    for (size_t i = 0; i < largo && i < 24; i++) {
+    for (size_t i = 0; i < length && i < 24; i++) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         r += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
-    if (largo > 24) {
+    if (length > 24) {
         r += "...";
     }
     return r;
@@ -78,108 +63,96 @@ std::string muestra(const char* s, size_t largo)
 
 struct Token {
     const char* p;
-    size_t largo;
+    size_t length;
 };
 
 // Splits at blanks and tabs; the line is already stripped.
-void partetokens(const std::string& linea, std::vector<Token>& tokens)
+void split_tokens(const std::string& line, std::vector<Token>& tokens)
 {
     tokens.clear();
     size_t i = 0;
-    while (i < linea.size()) {
-        while (i < linea.size() && esblanco(linea[i])) {
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) {
             i++;
         }
-        size_t inicio = i;
-        while (i < linea.size() && !esblanco(linea[i])) {
+        size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) {
             i++;
         }
-        if (i > inicio) {
-            tokens.push_back({linea.data() + inicio, i - inicio});
+        if (i > start) {
+            tokens.push_back({line.data() + start, i - start});
         }
     }
 }
 
 // Reads one line without its newline. 0: end of file, 1: a line, -1: too long.
-int leelinea(FILE* f, std::string& linea)
+int read_line(FILE* f, std::string& line)
 {
-    linea.clear();
+    line.clear();
     int c = getc_unlocked(f);
     if (c == EOF) {
         return 0;
     }
     while (c != EOF && c != '\n') {
         // Room for a final carriage return beyond the longest line.
-        if (linea.size() > MAX_SCRIPT_LINE) {
+        if (line.size() > MAX_SCRIPT_LINE) {
             return -1;
         }
-        linea += static_cast<char>(c);
+        line += static_cast<char>(c);
         c = getc_unlocked(f);
     }
-    if (linea.size() > MAX_SCRIPT_LINE && linea.back() != '\r') {
+    if (line.size() > MAX_SCRIPT_LINE && line.back() != '\r') {
         return -1;
     }
     return 1;
 }
 
-void quitablancos(std::string& linea)
+void strip_blanks(std::string& line)
 {
-    if (!linea.empty() && linea.back() == '\r') {
-        linea.pop_back();
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
     }
-    size_t fin = linea.size();
-    while (fin > 0 && esblanco(linea[fin - 1])) {
-        fin--;
+    size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) {
+        end--;
     }
-    size_t inicio = 0;
-    while (inicio < fin && esblanco(linea[inicio])) {
-        inicio++;
+    size_t start = 0;
+    while (start < end && is_blank(line[start])) {
+        start++;
     }
-    linea.resize(fin);
-    linea.erase(0, inicio);
+    line.resize(end);
+    line.erase(0, start);
 }
 
 }
 
-int key_bytes_from_token(const char* token, size_t largo, uint8_t salida[2])
+int key_bytes_from_token(const char* token, size_t length, uint8_t out[2])
 {
-    if (largo == 1) {
+    if (length == 1) {
         unsigned char c = static_cast<unsigned char>(token[0]);
         if (c >= 0x21 && c <= 0x7E && c != '#') {
-            salida[0] = c;
+            out[0] = c;
             return 1;
         }
         return 0;
     }
-    if (largo == 4 && token[0] == '0' && token[1] == 'x') {
-        int alto = valorhex(token[2]);
-        int bajo = valorhex(token[3]);
-        if (alto < 0 || bajo < 0) {
+    if (length == 4 && token[0] == '0' && token[1] == 'x') {
+        int high = hex_value(token[2]);
+        int low = hex_value(token[3]);
+        if (high < 0 || low < 0) {
             return 0;
         }
-        salida[0] = static_cast<uint8_t>(alto * 16 + bajo);
+        out[0] = static_cast<uint8_t>(high * 16 + low);
         return 1;
     }
-    for (const Nombre& n : nombres) {
-        if (std::strlen(n.nombre) == largo && std::memcmp(n.nombre, token, largo) == 0) {
-            if (n.extendida) {
-                salida[0] = 0;
-                salida[1] = n.valor;
-                return 2;
-            }
-            salida[0] = n.valor;
-            return 1;
-        }
-    }
-    return 0;
+    const PcKey* key = pc_key_from_script_name(token, length);
+    return key != nullptr ? pc_key_bytes(*key, out) : 0;
 }
 
 std::string script_name_of_byte(uint8_t b)
 {
-    for (const Nombre& n : nombres) {
-        if (!n.extendida && n.valor == b) {
-            return n.nombre;
-        }
+    if (const PcKey* key = pc_key_of_byte(b)) {
+        return key->script_name;
     }
     if (b >= 0x21 && b <= 0x7E && b != '#') {
         return std::string(1, static_cast<char>(b));
@@ -190,84 +163,80 @@ std::string script_name_of_byte(uint8_t b)
 
 const char* script_name_of_extended(uint8_t scan)
 {
-    for (const Nombre& n : nombres) {
-        if (n.extendida && n.valor == scan) {
-            return n.nombre;
-        }
-    }
-    return nullptr;
+    const PcKey* key = pc_key_of_extended(scan);
+    return key != nullptr ? key->script_name : nullptr;
 }
 
-bool read_key_script(FILE* f, KeyScript& g, std::string& error)
+bool read_key_script(FILE* f, KeyScript& script, std::string& error)
 {
-    g = KeyScript{};
-    std::string linea;
+    script = KeyScript{};
+    std::string line;
     std::vector<Token> tokens;
-    bool haylineasdeteclas = false;
-    int64_t anterior = 0;
-    for (long numero = 1;; numero++) {
-        int r = leelinea(f, linea);
+    bool seen_key_lines = false;
+    int64_t previous = 0;
+    for (long number = 1;; number++) {
+        int r = read_line(f, line);
         if (r == 0) {
             break;
         }
-        auto falla = [&](const std::string& motivo) {
-            error = "line " + std::to_string(numero) + ": " + motivo;
+        auto fail = [&](const std::string& reason) {
+            error = "line " + std::to_string(number) + ": " + reason;
             return false;
         };
         if (r < 0) {
-            return falla("line too long (more than " + std::to_string(MAX_SCRIPT_LINE) + " characters)");
+            return fail("line too long (more than " + std::to_string(MAX_SCRIPT_LINE) + " characters)");
         }
-        quitablancos(linea);
-        if (linea.empty() || linea[0] == '#') {
+        strip_blanks(line);
+        if (line.empty() || line[0] == '#') {
             continue;
         }
-        partetokens(linea, tokens);
-        if (tokens[0].largo == 4 && std::memcmp(tokens[0].p, "seed", 4) == 0) {
-            if (haylineasdeteclas) {
-                return falla("seed after the first key line");
+        split_tokens(line, tokens);
+        if (tokens[0].length == 4 && std::memcmp(tokens[0].p, "seed", 4) == 0) {
+            if (seen_key_lines) {
+                return fail("seed after the first key line");
             }
-            if (g.seed >= 0) {
-                return falla("second seed line");
+            if (script.seed >= 0) {
+                return fail("second seed line");
             }
             int64_t s = 0;
-            if (tokens.size() != 2 || !leenumero(tokens[1].p, tokens[1].largo, 65535, s)) {
-                return falla("the seed must be one number from 0 to 65535");
+            if (tokens.size() != 2 || !read_number(tokens[1].p, tokens[1].length, 65535, s)) {
+                return fail("the seed must be one number from 0 to 65535");
             }
-            g.seed = static_cast<int32_t>(s);
+            script.seed = static_cast<int32_t>(s);
             continue;
         }
-        const Token& tiempo = tokens[0];
-        bool relativo = tiempo.p[0] == '+';
-        int64_t valor = 0;
-        if (!leenumero(tiempo.p + (relativo ? 1 : 0), tiempo.largo - (relativo ? 1 : 0), SELLOMAXIMO, valor)) {
-            return falla("bad time \"" + muestra(tiempo.p, tiempo.largo) + "\"");
+        const Token& time_token = tokens[0];
+        bool relative = time_token.p[0] == '+';
+        int64_t value = 0;
+        if (!read_number(time_token.p + (relative ? 1 : 0), time_token.length - (relative ? 1 : 0), MAX_STAMP, value)) {
+            return fail("bad time \"" + printable(time_token.p, time_token.length) + "\"");
         }
-        int64_t sello = relativo ? anterior + valor : valor;
-        if (sello > SELLOMAXIMO) {
-            return falla("time beyond " + std::to_string(SELLOMAXIMO));
+        int64_t stamp = relative ? previous + value : value;
+        if (stamp > MAX_STAMP) {
+            return fail("time beyond " + std::to_string(MAX_STAMP));
         }
-        if (sello < anterior) {
-            return falla("time " + std::to_string(sello) + " is before the previous line's " +
-                         std::to_string(anterior));
+        if (stamp < previous) {
+            return fail("time " + std::to_string(stamp) + " is before the previous line's " +
+                        std::to_string(previous));
         }
         if (tokens.size() < 2) {
-            return falla("a time with no keys");
+            return fail("a time with no keys");
         }
         for (size_t i = 1; i < tokens.size(); i++) {
-            uint8_t salida[2];
-            int n = key_bytes_from_token(tokens[i].p, tokens[i].largo, salida);
+            uint8_t out[2];
+            int n = key_bytes_from_token(tokens[i].p, tokens[i].length, out);
             if (n == 0) {
-                return falla("unknown key \"" + muestra(tokens[i].p, tokens[i].largo) + "\"");
+                return fail("unknown key \"" + printable(tokens[i].p, tokens[i].length) + "\"");
             }
-            g.bytes.insert(g.bytes.end(), salida, salida + n);
+            script.bytes.insert(script.bytes.end(), out, out + n);
         }
-        if (g.bytes.size() > UINT32_MAX) {
-            return falla("the script holds too many keys");
+        if (script.bytes.size() > UINT32_MAX) {
+            return fail("the script holds too many keys");
         }
-        g.stamps.push_back(sello);
-        g.line_ends.push_back(static_cast<uint32_t>(g.bytes.size()));
-        anterior = sello;
-        haylineasdeteclas = true;
+        script.stamps.push_back(stamp);
+        script.line_ends.push_back(static_cast<uint32_t>(script.bytes.size()));
+        previous = stamp;
+        seen_key_lines = true;
     }
     if (ferror(f)) {
         error = "read error";

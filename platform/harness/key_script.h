@@ -8,9 +8,9 @@
 // A parsed script. Lines with the same stamp stay apart; byte i belongs to the
 // first line whose end is past i.
 struct KeyScript {
-    int32_t seed = -1;            // -1: the script has no seed line
+    int32_t seed = -1;                 // -1: the script has no seed line
     std::vector<uint8_t> bytes;
-    std::vector<int64_t> stamps;     // one per key line
+    std::vector<int64_t> stamps;       // one per key line
     std::vector<uint32_t> line_ends;   // end of each key line in bytes
 };
 
@@ -19,11 +19,11 @@ constexpr size_t MAX_SCRIPT_LINE = 65536;
 
 // Reads a whole script. False on a bad line: error then holds a one-line
 // message with the line number (no newline).
-bool read_key_script(FILE* f, KeyScript& g, std::string& error);
+bool read_key_script(FILE* f, KeyScript& script, std::string& error);
 
 // One key token: a name, a single character or 0xNN. Returns the number of
 // bytes (1 or 2, an extended key gives 0 and its scan code), 0 when unknown.
-int key_bytes_from_token(const char* token, size_t largo, uint8_t salida[2]);
+int key_bytes_from_token(const char* token, size_t length, uint8_t out[2]);
 
 // The token for one byte in a script ("space", "K", "0x07"...).
 std::string script_name_of_byte(uint8_t b);

@@ -1,120 +1,80 @@
-// PNG files of colour numbers: RGB through the 16-colour palette, in stored (uncompressed) deflate blocks.
+// PNG files of colour numbers through libpng: 4-bit palette images, two pixels a byte.
 #include "platform/harness/png.h"
+#include "platform/palette.h"
 
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr auto tablacrc = [] {
-    struct {
-        uint32_t v[256];
-    } t{};
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++) {
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        t.v[n] = c;
-    }
-    return t;
-}();
-
-uint32_t crcpng(const uint8_t* p, size_t n, uint32_t c = 0)
+// libpng's own handlers print to stderr; a failed shot is reported once, by its caller.
+void on_error(png_structp png, png_const_charp)
 {
-    c = ~c;
-    for (size_t i = 0; i < n; i++) {
-        c = tablacrc.v[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    }
-    return ~c;
+    png_longjmp(png, 1);
 }
 
-void pon32(std::vector<uint8_t>& v, uint32_t x)
-{
-    v.push_back(static_cast<uint8_t>(x >> 24));
-    v.push_back(static_cast<uint8_t>(x >> 16));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-    v.push_back(static_cast<uint8_t>(x));
-}
+void on_warning(png_structp, png_const_charp) {}
 
-// A chunk: length, type, data, and the CRC of type and data.
-void trozo(std::vector<uint8_t>& salida, const char* tipo, const std::vector<uint8_t>& datos)
+// Apart from write_png: libpng leaves by longjmp on a fault, which must
+// jump over no C++ object.
+bool write_rows(FILE* file, png_bytepp rows, int width, int height)
 {
-    pon32(salida, static_cast<uint32_t>(datos.size()));
-    size_t inicio = salida.size();
-    salida.insert(salida.end(), tipo, tipo + 4);
-    salida.insert(salida.end(), datos.begin(), datos.end());
-    pon32(salida, crcpng(salida.data() + inicio, salida.size() - inicio));
-}
-
-}
-
-bool write_png(const char* fichero, const uint8_t* colores, int ancho, int alto)
-{
-    if (ancho <= 0 || alto <= 0) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        errno = ENOMEM;
         return false;
     }
-    // The picture as PNG rows: a filter byte of 0, then red, green, blue per pixel.
-    const size_t fila = 1 + 3 * static_cast<size_t>(ancho);
-    std::vector<uint8_t> filas(fila * static_cast<size_t>(alto));
-    uint8_t* p = filas.data();
-    for (int y = 0; y < alto; y++) {
-        *p++ = 0;
-        const uint8_t* origen = colores + static_cast<size_t>(y) * ancho;
-        for (int x = 0; x < ancho; x++) {
-            const uint8_t* rgb = PALETTE[origen[x] & 15];
-            p[0] = rgb[0];
-            p[1] = rgb[1];
-            p[2] = rgb[2];
-            p += 3;
-        }
-    }
-
-    // zlib stream: header, stored blocks of at most 65535 bytes, Adler-32.
-    const size_t bloques = filas.size() / 65535 + 1;
-    std::vector<uint8_t> zlib(2 + 5 * bloques + filas.size() + 4);
-    zlib[0] = 0x78;
-    zlib[1] = 0x01;
-    size_t z = 2;
-    size_t hecho = 0;
-    do {
-        size_t n = filas.size() - hecho < 65535 ? filas.size() - hecho : 65535;
-        bool ultimo = hecho + n == filas.size();
-        zlib[z++] = ultimo ? 1 : 0;
-        zlib[z++] = static_cast<uint8_t>(n);
-        zlib[z++] = static_cast<uint8_t>(n >> 8);
-        zlib[z++] = static_cast<uint8_t>(~n);
-        zlib[z++] = static_cast<uint8_t>(~n >> 8);
-        std::memcpy(zlib.data() + z, filas.data() + hecho, n);
-        z += n;
-        hecho += n;
-    } while (hecho < filas.size());
-    zlib.resize(z);
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (uint8_t v : filas) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    pon32(zlib, (b << 16) | a);
-
-    std::vector<uint8_t> cabecera;
-    pon32(cabecera, static_cast<uint32_t>(ancho));
-    pon32(cabecera, static_cast<uint32_t>(alto));
-    cabecera.insert(cabecera.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, deflate, filters, no interlace
-
-    std::vector<uint8_t> salida = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    trozo(salida, "IHDR", cabecera);
-    trozo(salida, "IDAT", zlib);
-    trozo(salida, "IEND", {});
-
-    FILE* f = fopen(fichero, "wb");
-    if (f == nullptr) {
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
         return false;
     }
-    bool bien = fwrite(salida.data(), 1, salida.size(), f) == salida.size();
-    bien = fclose(f) == 0 && bien;
-    return bien;
+    png_color palette[16];
+    for (int i = 0; i < 16; i++) {
+        palette[i] = {PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]};
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 16);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}
+
+bool write_png(const char* path, const uint8_t* colours, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    // One byte a pixel here; libpng packs them in pairs.
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = colours[i] & 15;
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        rows[static_cast<size_t>(y)] = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    }
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = write_rows(file, rows.data(), width, height);
+    int cause = errno;
+    bool closed = fclose(file) == 0;
+    if (!written) {
+        errno = cause;
+    }
+    return written && closed;
 }

@@ -10,6 +10,7 @@
 #include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/palette.h"
 #include "platform/run_end.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"
@@ -167,7 +168,7 @@ void handle_key(const SDL_KeyboardEvent& k)
         return;
     }
     uint8_t b[2];
-    const int n = ventana::sdl_key_bytes(k.keysym, b);
+    const int n = sdl_key_bytes(k.keysym, b);
     if (n == 1 && b[0] >= '0' && b[0] <= '9') {
         skip_text = static_cast<char>(b[0]);
     }
@@ -183,7 +184,7 @@ void handle_text(const char* text)
         return;
     }
     uint8_t b[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-    const int n = ventana::sdl_text_bytes(text, b, static_cast<int>(sizeof b));
+    const int n = sdl_text_bytes(text, b, static_cast<int>(sizeof b));
     for (int i = 0; i < n; i++) {
         buffer_press(b + i, 1);
     }

@@ -3,16 +3,13 @@
 #include <SDL.h>
 #include <cstdint>
 
-namespace ventana {
 
 // The bytes of a key press that types no text of its own: control keys,
 // extended keys (0 and the scan code) and the keypad's digits, which give
 // digits whatever Num Lock says. 0 bytes: the key's text event tells, or the
 // key gives nothing.
-int sdl_key_bytes(const SDL_Keysym& tecla, uint8_t bytes[2]);
+int sdl_key_bytes(const SDL_Keysym& key, uint8_t out[2]);
 
 // The bytes of typed text (UTF-8), one per character, in the console's code
 // page; characters it lacks are dropped. Returns how many were stored.
-int sdl_text_bytes(const char* texto, uint8_t* bytes, int max);
-
-}
+int sdl_text_bytes(const char* text, uint8_t* out, int max);

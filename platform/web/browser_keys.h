@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-namespace web {
 
 // The bytes of a key press, from the event's key (what it types, or the
 // key's name) and code (where the key sits): characters in the console's
@@ -10,6 +9,4 @@ namespace web {
 // scan code, the keypad's digits as digits whatever Num Lock says. 0 when
 // the key gives the game nothing (a modifier, a dead key, a character the
 // code page lacks).
-int browser_key_bytes(const char* tecla, const char* codigo, uint8_t bytes[2]);
-
-}
+int browser_key_bytes(const char* key, const char* code, uint8_t out[2]);

@@ -179,7 +179,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
         return 1;
     }
     uint8_t b[2];
-    const int n = web::browser_key_bytes(key, code, b);
+    const int n = browser_key_bytes(key, code, b);
     // What the player types while paused is not the game's.
     if (n > 0 && (clock_holds() & HELD_BY_PAUSE) == 0) {
         buffer_key_press(b, n);

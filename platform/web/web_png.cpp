@@ -1,7 +1,8 @@
-// Pictures in the browser: the page writes no shot files, so a PNG is never written there.
-#include <cerrno>
-
+// The page writes no shot files: it has no file system of the player's to
+// write to, and libpng is not built for the browser.
 #include "platform/harness/png.h"
+
+#include <cerrno>
 
 bool write_png(const char*, const uint8_t*, int, int)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/pc_keys.h"
 #include "platform/square_wave.h"
 #include "platform/harness/png.h"
 #include "platform/harness/run.h"
@@ -42,7 +43,7 @@ SDL_Keysym tecla(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
 std::vector<uint8_t> bytesde(const SDL_Keysym& k)
 {
     uint8_t b[2];
-    int n = ventana::sdl_key_bytes(k, b);
+    int n = sdl_key_bytes(k, b);
     return std::vector<uint8_t>(b, b + n);
 }
 
@@ -117,11 +118,28 @@ TEST(VentanaTeclas, TextoEnLaPaginaDeLaConsola)
     };
     for (const Caso& c : casos) {
         uint8_t b[8];
-        int n = ventana::sdl_text_bytes(c.texto, b, 8);
+        int n = sdl_text_bytes(c.texto, b, 8);
         EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << c.texto;
     }
     uint8_t b[2];
-    EXPECT_EQ(ventana::sdl_text_bytes("abc", b, 2), 2);
+    EXPECT_EQ(sdl_text_bytes("abc", b, 2), 2);
+}
+
+// Every named key of the PC's table reaches the game by the name SDL gives
+// its key code: a name SDL does not use would leave that key dead.
+TEST(WindowKeys, EveryNamedKeyArrivesBySdlsName)
+{
+    for (const PcKey& row : pc_keys()) {
+        if (row.sdl_name == nullptr) {
+            continue;
+        }
+        SDL_Keycode sym = SDL_GetKeyFromName(row.sdl_name);
+        ASSERT_NE(sym, SDLK_UNKNOWN) << row.sdl_name;
+        uint8_t want[2];
+        int n = pc_key_bytes(row, want);
+        EXPECT_EQ(bytesde(tecla(SDL_GetScancodeFromName(row.sdl_name), sym)), std::vector<uint8_t>(want, want + n))
+            << row.sdl_name;
+    }
 }
 
 TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)

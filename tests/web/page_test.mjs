@@ -53,38 +53,52 @@ function sirve() {
   return new Promise((listo) => servidor.listen(0, '127.0.0.1', () => listo(servidor)));
 }
 
-// RGB of a PNG as the program writes it (8-bit RGB, not interlaced), any filter.
+// RGB of a PNG as the program writes it: 8-bit RGB or a palette of 1 to 8
+// bits a pixel, not interlaced, any filter.
 function leepng(fichero) {
   const b = fs.readFileSync(fichero);
   let p = 8;
   let ancho = 0;
   let alto = 0;
+  let bits = 0;
+  let tipo = 0;
+  let paleta = null;
   const partes = [];
   while (p < b.length) {
     const largo = b.readUInt32BE(p);
-    const tipo = b.toString('latin1', p + 4, p + 8);
+    const nombre = b.toString('latin1', p + 4, p + 8);
     const dato = b.subarray(p + 8, p + 8 + largo);
-    if (tipo === 'IHDR') {
+    if (nombre === 'IHDR') {
       ancho = dato.readUInt32BE(0);
       alto = dato.readUInt32BE(4);
-      if (dato[8] !== 8 || dato[9] !== 2 || dato[12] !== 0) {
-        throw new Error(fichero + ': not 8-bit RGB');
+      bits = dato[8];
+      tipo = dato[9];
+      if (!((tipo === 2 && bits === 8) || tipo === 3) || dato[12] !== 0) {
+        throw new Error(fichero + ': neither 8-bit RGB nor a palette, or interlaced');
       }
-    } else if (tipo === 'IDAT') {
+    } else if (nombre === 'PLTE') {
+      paleta = dato;
+    } else if (nombre === 'IDAT') {
       partes.push(dato);
     }
     p += 12 + largo;
   }
+  if (tipo === 3 && paleta === null) {
+    throw new Error(fichero + ': a palette image without its palette');
+  }
   const crudo = zlib.inflateSync(Buffer.concat(partes));
-  const fila = ancho * 3;
-  const rgb = Buffer.alloc(fila * alto);
+  // Filters work on bytes, against the byte of the pixel to the left (the
+  // previous byte when pixels are smaller than one).
+  const paso = tipo === 2 ? 3 : 1;
+  const fila = tipo === 2 ? ancho * 3 : Math.ceil((ancho * bits) / 8);
+  const filas = Buffer.alloc(fila * alto);
   for (let y = 0; y < alto; y++) {
     const filtro = crudo[y * (fila + 1)];
     const origen = crudo.subarray(y * (fila + 1) + 1, (y + 1) * (fila + 1));
     for (let x = 0; x < fila; x++) {
-      const a = x >= 3 ? rgb[y * fila + x - 3] : 0;
-      const c = y > 0 ? rgb[(y - 1) * fila + x] : 0;
-      const d = y > 0 && x >= 3 ? rgb[(y - 1) * fila + x - 3] : 0;
+      const a = x >= paso ? filas[y * fila + x - paso] : 0;
+      const c = y > 0 ? filas[(y - 1) * fila + x] : 0;
+      const d = y > 0 && x >= paso ? filas[(y - 1) * fila + x - paso] : 0;
       let v = origen[x];
       if (filtro === 1) {
         v += a;
@@ -99,7 +113,21 @@ function leepng(fichero) {
         const pd = Math.abs(e - d);
         v += pa <= pc && pa <= pd ? a : pc <= pd ? c : d;
       }
-      rgb[y * fila + x] = v & 255;
+      filas[y * fila + x] = v & 255;
+    }
+  }
+  if (tipo === 2) {
+    return { ancho, alto, rgb: filas };
+  }
+  // Palette indices, the leftmost pixel in the high bits of its byte.
+  const rgb = Buffer.alloc(ancho * alto * 3);
+  const porbyte = 8 / bits;
+  const mascara = (1 << bits) - 1;
+  for (let y = 0; y < alto; y++) {
+    for (let x = 0; x < ancho; x++) {
+      const byte = filas[y * fila + Math.floor(x / porbyte)];
+      const indice = (byte >> ((porbyte - 1 - (x % porbyte)) * bits)) & mascara;
+      paleta.copy(rgb, (y * ancho + x) * 3, indice * 3, indice * 3 + 3);
     }
   }
   return { ancho, alto, rgb };
