@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/harness/run.h"
+#include "tests/support/fixtures.h"
 
 // A directory of its own for each test, removed afterwards.
 class Carpeta {
@@ -66,19 +67,6 @@ private:
     Carpeta dir_;
     std::filesystem::path antes_;
 };
-
-// The program alone in a folder of its own, with no data installed beside it:
-// for runs that must find no data file but what their current folder holds.
-inline const std::string& lone_binary()
-{
-    static Carpeta folder;
-    static const std::string path = [] {
-        const std::string p = folder / "zaldor";
-        std::filesystem::copy_file(ZALDOR_BINARY, p);
-        return p;
-    }();
-    return path;
-}
 
 inline void escribefichero(const std::string& ruta, const std::string& datos)
 {
