@@ -89,6 +89,7 @@ int16_t teclado()
             }
             if (c == 'k') {
                 definekeys();
+                report_settings();
                 trace_keys();
                 return 1;
             }

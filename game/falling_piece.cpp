@@ -141,6 +141,7 @@ int16_t caeunapieza()
                 } else {
                     if (k == keysound) {
                         sonido = sonido == 255 ? 1 : 255;
+                        report_settings();
                     }
                     if (k == keyquit) {
                         // The piece stays drawn and is never written into the well.

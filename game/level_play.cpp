@@ -84,6 +84,11 @@ static void show_stage_card()
     discard_keys();
     read_key();
 
+    open_stage_screen();
+}
+
+void open_stage_screen()
+{
     setcolor(0);
     cleardevice();
     setvisualpage(1);

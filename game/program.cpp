@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
+#include "platform/start_level.h"
 
 // The record after the last level read becomes the endless closing level:
 // no preset, elevator and defects on, no lines to clear.
@@ -54,6 +55,7 @@ int program_main()
     maxscore = 0;
     maxlines = 0;
     sonido = 1;
+    apply_saved_settings();
     empty_preset_screens();
     seed_random_for_run();
     clear_console();
@@ -65,27 +67,39 @@ int program_main()
     }
 
     prepare_closing_level();
+    check_start_level(lastlevel);
     if (opengraph() == -1) {
         return 2;
     }
 
+    // A designer's start level plays the first game at once, without the menu.
+    bool first_game = true;
     for (;;) {
         round_counter = 0;
         lines = 0;
         bonus = 1;
         score = 0;
 
-        int16_t menu_code = choose_game();
-        if (menu_code == -1) {
-            closegraph();
-            trace_quit();
-            return 0;
+        if (first_game && start_level() != 0) {
+            level = start_level();
+            round_counter = static_cast<uint8_t>((level - 1) / 3);
+            // The first level of a stage shows its card, which opens the screen.
+            if ((level - 1) % 3 != 0) {
+                open_stage_screen();
+            }
+        } else {
+            int16_t menu_code = choose_game();
+            if (menu_code == -1) {
+                closegraph();
+                trace_quit();
+                return 0;
+            }
+            if (menu_code >= '1' && menu_code <= '9') {
+                round_counter = static_cast<uint8_t>(menu_code - '1');
+            }
+            level = static_cast<uint8_t>(round_counter * 3 + 1);
         }
-        if (menu_code >= '1' && menu_code <= '9') {
-            round_counter = static_cast<uint8_t>(menu_code - '1');
-        }
-
-        level = static_cast<uint8_t>(round_counter * 3 + 1);
+        first_game = false;
         do {
             datosdenivel();
         } while (game() == 0);

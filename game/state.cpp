@@ -1,6 +1,8 @@
 // The game state shared by every routine, with the original widths.
 #include "game/state.h"
 
+#include "platform/settings.h"
+
 uint8_t level;
 uint8_t lastlevel;
 uint8_t round_counter;
@@ -64,4 +66,36 @@ void reset_game_state()
     keymirror = '8';
     kkeygiroi = kkeygirod = kkeydcha = kkeyizq = 255;
     kkeybaj = kkeysound = kkeyquit = kkeymirror = 255;
+}
+
+namespace {
+
+uint8_t* const KEY_MAP[8] = {&keygiroi, &keygirod, &keydcha, &keyizq, &keybaj, &keysound, &keyquit, &keymirror};
+uint8_t* const KEY_FLAGS[8] = {&kkeygiroi, &kkeygirod, &kkeydcha, &kkeyizq, &kkeybaj, &kkeysound, &kkeyquit, &kkeymirror};
+
+}
+
+void apply_saved_settings()
+{
+    PlayerSettings saved;
+    if (!saved_settings(saved)) {
+        return;
+    }
+    for (int i = 0; i < 8; i++) {
+        *KEY_MAP[i] = saved.keys[i];
+        // As the key definition screen leaves it: the first byte read, 0 for an extended key.
+        *KEY_FLAGS[i] = saved.extended[i] ? 0 : saved.keys[i];
+    }
+    sonido = saved.sound_on ? 1 : 255;
+}
+
+void report_settings()
+{
+    PlayerSettings now;
+    for (int i = 0; i < 8; i++) {
+        now.keys[i] = *KEY_MAP[i];
+        now.extended[i] = *KEY_FLAGS[i] == 0;
+    }
+    now.sound_on = sonido == 1;
+    settings_changed(now);
 }

@@ -49,3 +49,10 @@ extern uint8_t kkeymirror;
 // Puts every variable back to its value at program start (tests run
 // several programs in one process).
 void reset_game_state();
+
+// The key map and the sound flag from the settings a player kept from an
+// earlier run, when this run keeps settings.
+void apply_saved_settings();
+// Hands the key map and the sound flag to the platform after the player
+// changed them.
+void report_settings();

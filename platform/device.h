@@ -22,6 +22,8 @@ struct Device {
     void (*show_now)();
     // The speaker changes to hz (0: silent) at game time t.
     void (*tone)(int64_t t, uint32_t hz);
+    // A player's settings are kept between live runs on this device.
+    bool keeps_settings;
 };
 
 // The device of the run; headless until the harness chooses.

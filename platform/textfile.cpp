@@ -1,16 +1,17 @@
 // Text files read whole at opening: carriage returns dropped, the data cut at the first 0x1A.
 #include "platform/textfile.h"
 
-#include <cstring>
-#include <string>
-#include <utility>
-
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/textfile_control.h"
 
@@ -58,20 +59,50 @@ const std::vector<std::string>& data_folders()
 
 namespace {
 
+// The entry of folder named name in any case (files copied from a DOS disk
+// are upper case); the exact name first. "" when there is none.
+std::string entry_in(const std::string& folder, const char* name)
+{
+    const std::string base = folder.empty() ? "" : folder + "/";
+    struct stat info;
+    if (lstat((base + name).c_str(), &info) == 0) {
+        return base + name;
+    }
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (d == nullptr) {
+        return "";
+    }
+    std::string found;
+    while (const dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name) == 0) {
+            found = base + e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
 // The file a plain name stands for: in the first data folder that holds an
 // entry of that name, so a broken file is reported rather than passed over.
+// A name found nowhere gets one line on standard error saying where the
+// game looked; the game's own message follows on standard output.
 std::string find_data_file(const char* name)
 {
     if (std::strchr(name, '/') != nullptr) {
         return name;
     }
     for (const std::string& folder : folders) {
-        std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0) {
+        std::string path = entry_in(folder, name);
+        if (!path.empty()) {
             return path;
         }
     }
+    std::string searched;
+    for (const std::string& folder : folders) {
+        searched += (searched.empty() ? "" : ", ") + (folder.empty() ? std::string("the current folder") : folder);
+    }
+    std::fprintf(stderr, "zaldor: %s is in none of: %s (--data DIR names another folder)\n", name, searched.c_str());
     return name;
 }
 

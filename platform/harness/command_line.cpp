@@ -17,6 +17,9 @@ const char USAGE[] =
     "  --wav FILE       write the speaker output as WAV\n"
     "  --record FILE    write every key byte read, with its stamp, as a key script\n"
     "  --check          load the data files and report, then end; opens no window\n"
+    "  --data DIR       look for evgraph.dat and levels.dat in DIR first\n"
+    "  --level N        start the first game at level N, without the menu (for designers)\n"
+    "  --defaults       play with the default keys and sound, ignoring the saved settings\n"
     "  --help           this text\n";
 
 namespace {
@@ -82,6 +85,27 @@ std::string parse_command_line(int argc, char** argv, Options& o)
             error = flag(o.headless);
         } else if (name == "--check") {
             error = flag(o.check);
+        } else if (name == "--defaults") {
+            error = flag(o.defaults);
+        } else if (name == "--data") {
+            const char* v = take_value();
+            if (v == nullptr || *v == '\0') {
+                error = "--data needs a folder";
+            } else if (o.data != nullptr) {
+                error = "--data given twice";
+            } else {
+                o.data = v;
+            }
+        } else if (name == "--level") {
+            const char* v = take_value();
+            int64_t n = 0;
+            if (v == nullptr || !read_whole_number(v, 255, n) || n == 0) {
+                error = "--level needs a level number from 1 to the closing level";
+            } else if (o.level > 0) {
+                error = "--level given twice";
+            } else {
+                o.level = static_cast<int32_t>(n);
+            }
         } else if (name == "--keys" || name == "--trace" || name == "--wav" || name == "--record") {
             const char* v = take_value();
             const char** target = name == "--keys"    ? &o.keys

@@ -11,6 +11,9 @@ struct Options {
     bool headless = false;
     bool check = false;
     bool help = false;
+    bool defaults = false;            // ignore the saved settings for this run
+    const char* data = nullptr;       // --data DIR: looked in first for the data files
+    int32_t level = 0;                // --level N: the first game starts at level N
     const char* keys = nullptr;       // a key script, "-" for standard input
     int32_t seed = -1;                // -1: none given
     int64_t until = -1;               // -1: none given

@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "platform/keyboard_control.h"
 #include "platform/random_control.h"
 #include "platform/run_end.h"
+#include "platform/settings_control.h"
+#include "platform/start_level_control.h"
 #include "platform/textfile.h"
 #include "platform/textfile_control.h"
 
@@ -48,16 +52,23 @@ std::string installed_data_folder()
     if (n <= 0) {
         return "";
     }
-    std::string binary(path, static_cast<size_t>(n));
-    const size_t slash = binary.rfind('/');
-    return slash == std::string::npos ? "" : binary.substr(0, slash) + "/../share/zaldor";
+    const std::filesystem::path binary(std::string(path, static_cast<size_t>(n)));
+    return (binary.parent_path().parent_path() / "share" / "zaldor").lexically_normal().string();
 }
 
-// Where the data files are looked for: the current folder first, so a
-// designer's own levels.dat wins, then the installed ones.
-std::vector<std::string> data_folder_list()
+// Where the data files are looked for, in order: --data, $ZALDOR_DATA, the
+// current folder (so a designer's own levels.dat wins), the installed ones.
+std::vector<std::string> data_folder_list(const char* data_option)
 {
-    std::vector<std::string> folders = {""};
+    std::vector<std::string> folders;
+    if (data_option != nullptr) {
+        folders.push_back(data_option);
+    }
+    const char* from_environment = std::getenv("ZALDOR_DATA");
+    if (from_environment != nullptr && from_environment[0] != '\0') {
+        folders.push_back(from_environment);
+    }
+    folders.push_back("");
     const std::string installed = installed_data_folder();
     if (!installed.empty()) {
         folders.push_back(installed);
@@ -147,6 +158,11 @@ int run_program(int argc, char** argv, int (*game_main)())
         return 0;
     }
 
+    if (o.data != nullptr && !std::filesystem::is_directory(o.data)) {
+        complain(std::string("--data ") + o.data + ": no such folder");
+        return 66;
+    }
+
     KeyScript script;
     if (o.keys != nullptr) {
         if (int status = read_script(o.keys, script); status != 0) {
@@ -171,7 +187,11 @@ int run_program(int argc, char** argv, int (*game_main)())
     reset_shots();
     set_run_seed(seed);
     close_text_file();
-    set_data_folders(data_folder_list());
+    set_data_folders(data_folder_list(o.data));
+    choose_start_level(static_cast<uint8_t>(o.level));
+    // Settings are a player's: kept only in live play on a device that keeps
+    // them, never in a replay, a check or with --defaults.
+    keep_settings_in(device->keeps_settings && !scripted && !o.defaults ? user_settings_path() : "");
 
     if (!open_outputs(o, seed)) {
         reset_shots();
@@ -190,6 +210,8 @@ int run_program(int argc, char** argv, int (*game_main)())
     const bool ok = finish_outputs(o, game_time());
     close_display();
     close_text_file();
+    keep_settings_in("");
+    choose_start_level(0);
     device = &HEADLESS_DEVICE;
     return ok ? status : 73;
 }

@@ -503,8 +503,8 @@ void show_now()
 
 }
 
-const Device SCREEN_DEVICE = {open_window, close_window, sleep_until, wait_for_key,
-                              take_buffered_keys, show_now, audio_tone};
+const Device SCREEN_DEVICE = {open_window,        close_window, sleep_until, wait_for_key,
+                              take_buffered_keys, show_now,     audio_tone,  true};
 
 // SDL leaves the desktop bus library's caches allocated at exit; sanitized
 // builds check for leaks, and that one is not ours to mend.

@@ -168,7 +168,8 @@ void tone(int64_t t, uint32_t hz)
 
 }
 
-const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys, show_now, tone};
+// The page keeps no settings: every visit starts from the defaults.
+const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys, show_now, tone, false};
 
 // Called by the page's script on each key press; 1 when the key is the
 // game's, so the browser's own action for it is blocked.

@@ -1,0 +1,250 @@
+// The player's settings: a small text file a person can read and edit, read at start and written on each change.
+#include "platform/settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/harness/key_script.h"
+#include "platform/settings_control.h"
+
+namespace {
+
+// The names of the keys in the file, in the key map's order.
+constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "left",
+                                      "down",        "sound-key",    "quit",  "mirror"};
+
+std::string file_path;
+PlayerSettings now = default_settings();
+
+std::string key_token(uint8_t key, bool extended)
+{
+    if (extended) {
+        const char* name = script_name_of_extended(key);
+        if (name != nullptr) {
+            return name;
+        }
+        char both[16];
+        std::snprintf(both, sizeof both, "0x00 0x%02x", key);
+        return both;
+    }
+    return script_name_of_byte(key);
+}
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0;
+    size_t b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) {
+        a++;
+    }
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) {
+        b--;
+    }
+    return s.substr(a, b - a);
+}
+
+// A key as the file names it: one token, or "0x00 0xNN" for an extended key
+// without a name. False when it is no key.
+bool parse_key(const std::string& value, uint8_t& key, bool& extended)
+{
+    uint8_t bytes[2];
+    const size_t space = value.find(' ');
+    if (space == std::string::npos) {
+        const int n = key_bytes_from_token(value.data(), value.size(), bytes);
+        if (n == 1 && bytes[0] != 0) {
+            key = bytes[0];
+            extended = false;
+            return true;
+        }
+        if (n == 2) {
+            key = bytes[1];
+            extended = true;
+            return true;
+        }
+        return false;
+    }
+    const std::string first = value.substr(0, space);
+    const std::string second = trim(value.substr(space + 1));
+    uint8_t scan[2];
+    if (key_bytes_from_token(first.data(), first.size(), bytes) == 1 && bytes[0] == 0 &&
+        key_bytes_from_token(second.data(), second.size(), scan) == 1) {
+        key = scan[0];
+        extended = true;
+        return true;
+    }
+    return false;
+}
+
+bool make_folders_for(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Written whole to a new file that then takes the old one's name, so a
+// crash or a full disk never leaves half a file.
+bool save(const PlayerSettings& s)
+{
+    const std::string temporary = file_path + ".new";
+    if (!make_folders_for(file_path)) {
+        return false;
+    }
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const std::string text = settings_text(s);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), file_path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}
+
+PlayerSettings default_settings()
+{
+    return PlayerSettings{{'5', '9', '6', '4', '2', 's', 'q', '8'}, {}, true};
+}
+
+std::string settings_text(const PlayerSettings& s)
+{
+    std::string text =
+        "# ZALDOR's settings, written when you change them in the game.\n"
+        "# Keys are named as in key scripts: a character, space, enter, esc, tab,\n"
+        "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
+        "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
+    for (int i = 0; i < 8; i++) {
+        text += std::string(KEY_NAMES[i]) + " = " + key_token(s.keys[i], s.extended[i]) + "\n";
+    }
+    text += std::string("sound = ") + (s.sound_on ? "on" : "off") + "\n";
+    return text;
+}
+
+bool parse_settings(const std::string& text, PlayerSettings& s, std::string& complaints)
+{
+    bool clean = true;
+    size_t start = 0;
+    for (int number = 1; start < text.size(); number++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        auto complain = [&](const std::string& why) {
+            complaints += "line " + std::to_string(number) + ": " + why + "\n";
+            clean = false;
+        };
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            complain("no \"name = value\"");
+            continue;
+        }
+        const std::string name = trim(line.substr(0, equals));
+        const std::string value = trim(line.substr(equals + 1));
+        if (name == "sound") {
+            if (value == "on" || value == "off") {
+                s.sound_on = value == "on";
+            } else {
+                complain("sound is on or off");
+            }
+            continue;
+        }
+        int which = -1;
+        for (int i = 0; i < 8; i++) {
+            if (name == KEY_NAMES[i]) {
+                which = i;
+            }
+        }
+        if (which < 0) {
+            complain("unknown setting \"" + name + "\"");
+            continue;
+        }
+        if (!parse_key(value, s.keys[which], s.extended[which])) {
+            complain("\"" + value + "\" is no key");
+        }
+    }
+    return clean;
+}
+
+std::string user_settings_path()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return std::string(config) + "/zaldor/settings";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.config/zaldor/settings";
+    }
+    return "";
+}
+
+void keep_settings_in(const std::string& path)
+{
+    file_path = path;
+    now = default_settings();
+}
+
+const PlayerSettings& current_settings()
+{
+    return now;
+}
+
+bool saved_settings(PlayerSettings& s)
+{
+    if (file_path.empty()) {
+        return false;
+    }
+    FILE* f = std::fopen(file_path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    // A settings file is a few lines; anything far larger is not one.
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 65536) {
+        text.append(buffer, n);
+    }
+    std::fclose(f);
+    PlayerSettings read = default_settings();
+    std::string complaints;
+    if (!parse_settings(text, read, complaints)) {
+        size_t from = 0;
+        for (size_t to = complaints.find('\n'); to != std::string::npos; to = complaints.find('\n', from)) {
+            std::fprintf(stderr, "zaldor: %s %s; ignored\n", file_path.c_str(),
+                         complaints.substr(from, to - from).c_str());
+            from = to + 1;
+        }
+    }
+    now = read;
+    s = read;
+    return true;
+}
+
+void settings_changed(const PlayerSettings& s)
+{
+    now = s;
+    if (!file_path.empty() && !save(s)) {
+        std::fprintf(stderr, "zaldor: cannot write %s: %s\n", file_path.c_str(), std::strerror(errno));
+    }
+}

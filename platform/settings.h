@@ -1,0 +1,20 @@
+// The player's settings: the key map and the sound, shown in the window's help and kept between runs of live play.
+#pragma once
+#include <cstdint>
+
+struct PlayerSettings {
+    // The eight keys in the key map's order: rotate left, rotate right,
+    // right, left, down, sound, quit, mirror. An extended key is its scan
+    // code with extended set.
+    uint8_t keys[8];
+    bool extended[8];
+    bool sound_on;
+};
+
+// At start-up: true, with the settings saved by an earlier run, when this
+// run keeps settings (live play in the window) and some were saved.
+bool saved_settings(PlayerSettings& settings);
+
+// The player changed the keys or the sound: the device shows them from now
+// on, and a run that keeps settings saves them.
+void settings_changed(const PlayerSettings& settings);

@@ -1,0 +1,25 @@
+// Where the player's settings are kept, set by the run harness; and what the devices read of them.
+// Private to the platform: the game never includes it.
+#pragma once
+#include <string>
+
+#include "platform/settings.h"
+
+// The settings file of this run, or "" when the run keeps none (headless,
+// a replay, a check, --defaults, the browser). Also forgets what an earlier
+// run in this process reported.
+void keep_settings_in(const std::string& path);
+
+// The settings the game runs with now: the defaults until it reports others.
+const PlayerSettings& current_settings();
+
+// The file's text for these settings, and the settings a text gives: false
+// with one message per bad line (line number and why) in complaints; bad
+// lines leave the defaults.
+std::string settings_text(const PlayerSettings& settings);
+bool parse_settings(const std::string& text, PlayerSettings& settings, std::string& complaints);
+
+PlayerSettings default_settings();
+
+// $XDG_CONFIG_HOME/zaldor/settings, or ~/.config/zaldor/settings; "" when neither can be found.
+std::string user_settings_path();
