@@ -1,6 +1,6 @@
 // Draws every level of a level file on one PNG sheet: its preset well in the game's tiles, its stage and its settings.
 //
-// Usage: hojaniveles LEVELS.DAT EVGRAPH.DAT SALIDA.png
+// Usage: level_sheet LEVELS.DAT EVGRAPH.DAT OUT.png
 //
 // The files are read by the game's own loader, which prints its messages as
 // at start-up; a file with errors draws nothing and ends with status 1. Each
@@ -21,8 +21,8 @@
 #include "display/graphics_setup.h"
 #include "game/state.h"
 #include "game/well.h"
-#include "levels/loader.h"
 #include "levels/level_table.h"
+#include "levels/loader.h"
 #include "platform/graphics.h"
 #include "platform/harness/png.h"
 
@@ -32,49 +32,49 @@ namespace {
 
 // The region of page 0 that makes one level's card: the well with its frame,
 // a title line above it and the settings below it.
-constexpr int CARDX = 168;
-constexpr int CARDANCHO = 168;
-constexpr int CARDALTO = SCREEN_HEIGHT;
-constexpr int SEPARACION = 16;   // between two stages on a row
-constexpr int FASESPORFILA = 2;
+constexpr int CARD_X = 168;
+constexpr int CARD_WIDTH = 168;
+constexpr int CARD_HEIGHT = SCREEN_HEIGHT;
+constexpr int STAGE_GAP = 16; // between two stages on a row
+constexpr int STAGES_PER_ROW = 2;
 
 // The loader reads both files from the current directory, under these names.
-bool cargaen(const fs::path& niveles, const fs::path& losetas, int32_t& errores)
+bool load_level_files(const fs::path& levels_path, const fs::path& tiles_path, int32_t& error_count)
 {
-    std::string plantilla = (fs::temp_directory_path() / "hojaniveles-XXXXXX").string();
-    std::vector<char> nombre(plantilla.begin(), plantilla.end());
-    nombre.push_back('\0');
-    if (mkdtemp(nombre.data()) == nullptr) {
-        std::fprintf(stderr, "hojaniveles: cannot make a scratch directory\n");
+    std::string dir_template = (fs::temp_directory_path() / "level_sheet-XXXXXX").string();
+    std::vector<char> dir_name(dir_template.begin(), dir_template.end());
+    dir_name.push_back('\0');
+    if (mkdtemp(dir_name.data()) == nullptr) {
+        std::fprintf(stderr, "level_sheet: cannot make a scratch directory\n");
         return false;
     }
-    const fs::path dir = nombre.data();
+    const fs::path dir = dir_name.data();
     std::error_code ec;
-    fs::copy_file(niveles, dir / "levels.dat", ec);
+    fs::copy_file(levels_path, dir / "levels.dat", ec);
     if (!ec) {
-        fs::copy_file(losetas, dir / "evgraph.dat", ec);
+        fs::copy_file(tiles_path, dir / "evgraph.dat", ec);
     }
     if (ec) {
-        std::fprintf(stderr, "hojaniveles: %s\n", ec.message().c_str());
+        std::fprintf(stderr, "level_sheet: %s\n", ec.message().c_str());
         fs::remove_all(dir, ec);
         return false;
     }
-    const fs::path antes = fs::current_path();
+    const fs::path previous_dir = fs::current_path();
     fs::current_path(dir);
-    errores = cargador();
-    fs::current_path(antes);
+    error_count = cargador();
+    fs::current_path(previous_dir);
     fs::remove_all(dir, ec);
     return true;
 }
 
-void escribelinea(int x, int y, int color, const char* texto)
+void write_label(int x, int y, int color, const char* text)
 {
     setcolor(color);
-    outtextxy(x, y, texto);
+    outtextxy(x, y, text);
 }
 
 // One level on page 0: title, framed preset well, settings.
-void pintanivel(int n)
+void draw_level_card(int n)
 {
     setcolor(0);
     cleardevice();
@@ -83,100 +83,101 @@ void pintanivel(int n)
 
     const int m = e / 2;
     recuadro(15 * e + m - 1, 2 * e + m - 1, 11 * e + 1, 21 * e + 1, m, 1, 3, 15, 0);
-    for (int fila = 0; fila < 20; fila++) {
-        for (int col = 0; col < 10; col++) {
-            const uint8_t codigo = fila >= 20 - s.altura ? s.pantalla[fila][col] : EMPTY;
-            if (codigo <= 9) {
-                pintaladrillo(static_cast<int16_t>(col + 16), static_cast<int16_t>(fila + 3), codigo);
+    for (int row = 0; row < 20; row++) {
+        for (int column = 0; column < 10; column++) {
+            const uint8_t brick_code = row >= 20 - s.altura ? s.pantalla[row][column] : EMPTY;
+            if (brick_code <= 9) {
+                pintaladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3), brick_code);
             } else {
-                borraladrillo(static_cast<int16_t>(col + 16), static_cast<int16_t>(fila + 3));
+                borraladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3));
             }
         }
     }
 
     // The stored name keeps the newline of its line.
-    char nombre[NAME_LENGTH];
-    std::snprintf(nombre, sizeof nombre, "%s", scrname[(n - 1) / 3]);
-    nombre[std::strcspn(nombre, "\n")] = '\0';
-    char texto[64];
+    char stage_name[NAME_LENGTH];
+    std::snprintf(stage_name, sizeof stage_name, "%s", scrname[(n - 1) / 3]);
+    stage_name[std::strcspn(stage_name, "\n")] = '\0';
+    char text[64];
     settextstyle(SMALL_FONT, HORIZ_DIR, 5);
-    std::snprintf(texto, sizeof texto, "%d  %s", n, nombre);
-    escribelinea(CARDX + 4, 4, 14, texto);
+    std::snprintf(text, sizeof text, "%d  %s", n, stage_name);
+    write_label(CARD_X + 4, 4, 14, text);
 
     settextstyle(SMALL_FONT, HORIZ_DIR, 4);
-    const int x = CARDX + 8;
-    std::snprintf(texto, sizeof texto, "LINES %u  SPEED %d", s.lineas, s.velocidad / 6);
-    escribelinea(x, 288, 15, texto);
-    std::snprintf(texto, sizeof texto, "%s  ACCEL %u", s.juego == 255 ? "4 BRICKS" : "5 BRICKS", s.aceleracion);
-    escribelinea(x, 302, 15, texto);
+    const int x = CARD_X + 8;
+    std::snprintf(text, sizeof text, "LINES %u  SPEED %d", s.lineas, s.velocidad / 6);
+    write_label(x, 288, 15, text);
+    std::snprintf(text, sizeof text, "%s  ACCEL %u", s.juego == 255 ? "4 BRICKS" : "5 BRICKS", s.aceleracion);
+    write_label(x, 302, 15, text);
     if (s.elevador == 1) {
-        std::snprintf(texto, sizeof texto, "LIFT %u", s.freqelevador);
-        escribelinea(x, 316, 11, texto);
+        std::snprintf(text, sizeof text, "LIFT %u", s.freqelevador);
+        write_label(x, 316, 11, text);
     } else {
-        escribelinea(x, 316, 8, "LIFT OFF");
+        write_label(x, 316, 8, "LIFT OFF");
     }
     if (s.defectos == 1) {
-        std::snprintf(texto, sizeof texto, "DEFECTS %u", s.freqdefectos);
-        escribelinea(x + 80, 316, 13, texto);
+        std::snprintf(text, sizeof text, "DEFECTS %u", s.freqdefectos);
+        write_label(x + 80, 316, 13, text);
     } else {
-        escribelinea(x + 80, 316, 8, "DEFECTS OFF");
+        write_label(x + 80, 316, 8, "DEFECTS OFF");
     }
-    std::snprintf(texto, sizeof texto, "BACKGROUND %u  PRESET %u", s.fondo, s.altura);
-    escribelinea(x, 330, 7, texto);
+    std::snprintf(text, sizeof text, "BACKGROUND %u  PRESET %u", s.fondo, s.altura);
+    write_label(x, 330, 7, text);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: hojaniveles LEVELS.DAT EVGRAPH.DAT SALIDA.png\n");
+        std::fprintf(stderr, "usage: level_sheet LEVELS.DAT EVGRAPH.DAT OUT.png\n");
         return 64;
     }
-    const fs::path niveles = fs::absolute(argv[1]);
-    const fs::path losetas = fs::absolute(argv[2]);
-    const char* salida = argv[3];
+    const fs::path levels_path = fs::absolute(argv[1]);
+    const fs::path tiles_path = fs::absolute(argv[2]);
+    const char* out_path = argv[3];
 
     reset_game_state();
     e = 12;
     empty_preset_screens();
-    int32_t errores = 0;
-    if (!cargaen(niveles, losetas, errores)) {
+    int32_t error_count = 0;
+    if (!load_level_files(levels_path, tiles_path, error_count)) {
         return 1;
     }
-    if (errores > 0) {
-        std::printf("\nTotal errors : %d \n\n", errores);
+    if (error_count > 0) {
+        std::printf("\nTotal errors : %d \n\n", error_count);
         return 1;
     }
     if (opengraph() != 0) {
         return 2;
     }
 
-    const int cuantos = lastlevel - 1;
-    const int fases = (cuantos + 2) / 3;
-    const int filas = (fases + FASESPORFILA - 1) / FASESPORFILA;
-    const int porfila = fases < FASESPORFILA ? fases : FASESPORFILA;
-    const int ancho = porfila * 3 * CARDANCHO + (porfila - 1) * SEPARACION;
-    const int alto = filas * CARDALTO;
-    std::vector<uint8_t> hoja(static_cast<size_t>(ancho) * static_cast<size_t>(alto), 0);
+    const int level_count = lastlevel - 1;
+    const int stage_count = (level_count + 2) / 3;
+    const int sheet_rows = (stage_count + STAGES_PER_ROW - 1) / STAGES_PER_ROW;
+    const int stages_in_row = stage_count < STAGES_PER_ROW ? stage_count : STAGES_PER_ROW;
+    const int sheet_width = stages_in_row * 3 * CARD_WIDTH + (stages_in_row - 1) * STAGE_GAP;
+    const int sheet_height = sheet_rows * CARD_HEIGHT;
+    std::vector<uint8_t> sheet(static_cast<size_t>(sheet_width) * static_cast<size_t>(sheet_height), 0);
 
-    for (int n = 1; n <= cuantos; n++) {
-        pintanivel(n);
-        const int fase = (n - 1) / 3;
-        const int x0 = (fase % FASESPORFILA) * (3 * CARDANCHO + SEPARACION) + ((n - 1) % 3) * CARDANCHO;
-        const int y0 = (fase / FASESPORFILA) * CARDALTO;
+    for (int n = 1; n <= level_count; n++) {
+        draw_level_card(n);
+        const int stage = (n - 1) / 3;
+        const int x0 = (stage % STAGES_PER_ROW) * (3 * CARD_WIDTH + STAGE_GAP) + ((n - 1) % 3) * CARD_WIDTH;
+        const int y0 = (stage / STAGES_PER_ROW) * CARD_HEIGHT;
         const uint8_t* p = page_pixels(0);
-        for (int y = 0; y < CARDALTO; y++) {
-            std::memcpy(&hoja[static_cast<size_t>(y0 + y) * static_cast<size_t>(ancho) + static_cast<size_t>(x0)],
-                        p + y * SCREEN_WIDTH + CARDX, CARDANCHO);
+        for (int y = 0; y < CARD_HEIGHT; y++) {
+            std::memcpy(
+                &sheet[static_cast<size_t>(y0 + y) * static_cast<size_t>(sheet_width) + static_cast<size_t>(x0)],
+                p + y * SCREEN_WIDTH + CARD_X, CARD_WIDTH);
         }
     }
     closegraph();
 
-    if (!write_png(salida, hoja.data(), ancho, alto)) {
-        std::fprintf(stderr, "hojaniveles: cannot write %s\n", salida);
+    if (!write_png(out_path, sheet.data(), sheet_width, sheet_height)) {
+        std::fprintf(stderr, "level_sheet: cannot write %s\n", out_path);
         return 1;
     }
-    std::printf("%d levels in %d stages: %s\n", cuantos, fases, salida);
+    std::printf("%d levels in %d stages: %s\n", level_count, stage_count, out_path);
     return 0;
 }

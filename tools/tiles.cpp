@@ -1,9 +1,9 @@
 // The tile tool: writes the tile file from its readable source, reads it back, draws a contact sheet.
 //
 //   tiles compile SRC DAT     source text -> tile file (32 records of 102 bytes)
-//   tiles decompile DAT SRC  tile file -> source text
-//   tiles sheet DAT PNG        all 32 tiles, enlarged, and each background
-//                               under a few bricks, in one picture
+//   tiles decompile DAT SRC   tile file -> source text
+//   tiles sheet DAT PNG       all 32 tiles, enlarged, and each background
+//                             under a few bricks, in one picture
 //
 // The source holds, for each of the 32 tiles in file order (backgrounds
 // "nada 0" to "nada 20", then bricks "brick 0" to "brick 10"), a name line
@@ -16,43 +16,43 @@
 #include <vector>
 
 #include "levels/readers.h"
-#include "platform/textfile.h"
 #include "levels/tile_file.h"
 #include "platform/harness/png.h"
+#include "platform/textfile.h"
 
 namespace {
 
-constexpr int LADO = 12;
-constexpr int NLOSETAS = BACKGROUND_COUNT + BRICK_COUNT;
+constexpr int TILE_SIDE = 12;
+constexpr int TILE_COUNT = BACKGROUND_COUNT + BRICK_COUNT;
 
-struct loseta {
-    std::string nombre;
-    std::string comentario;
-    uint8_t color[LADO][LADO];
+struct Tile {
+    std::string name;
+    std::string comment;
+    uint8_t color[TILE_SIDE][TILE_SIDE];
 };
 
-std::string etiqueta(int i)
+std::string tile_label(int i)
 {
     return i < BACKGROUND_COUNT ? "nada " + std::to_string(i) : "brick " + std::to_string(i - BACKGROUND_COUNT);
 }
 
-bool leefichero(const char* ruta, std::vector<uint8_t>& datos)
+bool read_file_bytes(const char* path, std::vector<uint8_t>& data)
 {
-    FILE* f = std::fopen(ruta, "rb");
+    FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "losetas: cannot open %s\n", ruta);
+        std::fprintf(stderr, "tiles: cannot open %s\n", path);
         return false;
     }
-    uint8_t trozo[4096];
+    uint8_t chunk[4096];
     size_t n;
-    while ((n = std::fread(trozo, 1, sizeof trozo, f)) > 0) {
-        datos.insert(datos.end(), trozo, trozo + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        data.insert(data.end(), chunk, chunk + n);
     }
     std::fclose(f);
     return true;
 }
 
-std::string recorta(const std::string& s)
+std::string trim(const std::string& s)
 {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) {
@@ -62,7 +62,7 @@ std::string recorta(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
-int valorhex(char c)
+int hex_digit_value(char c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -76,77 +76,76 @@ int valorhex(char c)
     return -1;
 }
 
-bool leefuente(const char* ruta, std::vector<loseta>& losas)
+bool read_source(const char* path, std::vector<Tile>& tiles)
 {
     std::vector<uint8_t> bytes;
-    if (!leefichero(ruta, bytes)) {
+    if (!read_file_bytes(path, bytes)) {
         return false;
     }
-    std::vector<std::string> lineas;
-    std::string actual;
+    std::vector<std::string> text_lines;
+    std::string current;
     for (uint8_t b : bytes) {
         if (b == '\n') {
-            lineas.push_back(actual);
-            actual.clear();
+            text_lines.push_back(current);
+            current.clear();
         } else {
-            actual += static_cast<char>(b);
+            current += static_cast<char>(b);
         }
     }
-    if (!actual.empty()) {
-        lineas.push_back(actual);
+    if (!current.empty()) {
+        text_lines.push_back(current);
     }
     size_t i = 0;
-    auto falla = [&](const std::string& que) {
-        std::fprintf(stderr, "%s:%zu: %s\n", ruta, i + 1, que.c_str());
+    auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "%s:%zu: %s\n", path, i + 1, what.c_str());
         return false;
     };
-    losas.assign(NLOSETAS, loseta{});
-    for (int t = 0; t < NLOSETAS; t++) {
-        while (i < lineas.size()) {
-            std::string l = recorta(lineas[i]);
-            if (!l.empty() && l[0] != '#') {
+    tiles.assign(TILE_COUNT, Tile{});
+    for (int t = 0; t < TILE_COUNT; t++) {
+        while (i < text_lines.size()) {
+            std::string trimmed = trim(text_lines[i]);
+            if (!trimmed.empty() && trimmed[0] != '#') {
                 break;
             }
             i++;
         }
-        if (i >= lineas.size()) {
-            return falla("the source ends before tile [" + etiqueta(t) + "]");
+        if (i >= text_lines.size()) {
+            return fail("the source ends before tile [" + tile_label(t) + "]");
         }
-        std::string cabeza = "[" + etiqueta(t) + "]";
-        std::string l = recorta(lineas[i]);
-        if (l.compare(0, cabeza.size(), cabeza) != 0) {
-            return falla("expected the name line of tile " + cabeza);
+        std::string header = "[" + tile_label(t) + "]";
+        std::string trimmed = trim(text_lines[i]);
+        if (trimmed.compare(0, header.size(), header) != 0) {
+            return fail("expected the name line of tile " + header);
         }
-        losas[t].nombre = recorta(l.substr(cabeza.size()));
+        tiles[t].name = trim(trimmed.substr(header.size()));
         i++;
-        if (i >= lineas.size()) {
-            return falla("tile " + cabeza + " has no comment line");
+        if (i >= text_lines.size()) {
+            return fail("tile " + header + " has no comment line");
         }
-        losas[t].comentario = recorta(lineas[i]);
+        tiles[t].comment = trim(text_lines[i]);
         i++;
-        for (int y = 0; y < LADO; y++, i++) {
-            if (i >= lineas.size()) {
-                return falla("tile " + cabeza + " has fewer than 12 rows");
+        for (int y = 0; y < TILE_SIDE; y++, i++) {
+            if (i >= text_lines.size()) {
+                return fail("tile " + header + " has fewer than 12 rows");
             }
-            std::string fila = recorta(lineas[i]);
-            if (fila.size() != LADO) {
-                return falla("tile " + cabeza + ", row " + std::to_string(y) +
-                             ": 12 colour digits 0-F expected");
+            std::string row = trim(text_lines[i]);
+            if (row.size() != TILE_SIDE) {
+                return fail("tile " + header + ", row " + std::to_string(y) + ": 12 colour digits 0-F expected");
             }
-            for (int x = 0; x < LADO; x++) {
-                int v = valorhex(fila[static_cast<size_t>(x)]);
+            for (int x = 0; x < TILE_SIDE; x++) {
+                int v = hex_digit_value(row[static_cast<size_t>(x)]);
                 if (v < 0) {
-                    return falla("tile " + cabeza + ", row " + std::to_string(y) +
-                                 ": '" + fila[static_cast<size_t>(x)] + "' is not a colour digit");
+                    return fail("tile " + header + ", row " + std::to_string(y) + ": '" + row[static_cast<size_t>(x)] +
+                                "' is not a colour digit");
                 }
-                losas[t].color[y][x] = static_cast<uint8_t>(v);
+                tiles[t].color[y][x] = static_cast<uint8_t>(v);
             }
         }
     }
-    while (i < lineas.size()) {
-        std::string l = recorta(lineas[i]);
-        if (!l.empty() && l[0] != '#') {
-            return falla("text after the last tile");
+    while (i < text_lines.size()) {
+        std::string trimmed = trim(text_lines[i]);
+        if (!trimmed.empty() && trimmed[0] != '#') {
+            return fail("text after the last tile");
         }
         i++;
     }
@@ -156,31 +155,31 @@ bool leefuente(const char* ruta, std::vector<loseta>& losas)
 // The planar image of the graphics library: width - 1 and height - 1, then
 // per row the planes 3, 2, 1, 0 of two bytes each, leftmost pixel in the top
 // bit; the low four bits of each second byte lie outside the tile.
-void codifica(const loseta& t, uint8_t* registro)
+void encode_tile(const Tile& t, uint8_t* record)
 {
-    std::memset(registro, 0, TILE_BYTES);
-    registro[0] = LADO - 1;
-    registro[2] = LADO - 1;
-    for (int y = 0; y < LADO; y++) {
+    std::memset(record, 0, TILE_BYTES);
+    record[0] = TILE_SIDE - 1;
+    record[2] = TILE_SIDE - 1;
+    for (int y = 0; y < TILE_SIDE; y++) {
         for (int p = 0; p < 4; p++) {
-            uint8_t* plano = registro + 4 + y * 8 + (3 - p) * 2;
-            for (int x = 0; x < LADO; x++) {
+            uint8_t* plane = record + 4 + y * 8 + (3 - p) * 2;
+            for (int x = 0; x < TILE_SIDE; x++) {
                 if (t.color[y][x] >> p & 1) {
-                    plano[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                    plane[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
                 }
             }
         }
     }
 }
 
-void descodifica(const uint8_t* registro, loseta& t)
+void decode_tile(const uint8_t* record, Tile& t)
 {
-    for (int y = 0; y < LADO; y++) {
-        for (int x = 0; x < LADO; x++) {
+    for (int y = 0; y < TILE_SIDE; y++) {
+        for (int x = 0; x < TILE_SIDE; x++) {
             int c = 0;
             for (int p = 0; p < 4; p++) {
-                const uint8_t* plano = registro + 4 + y * 8 + (3 - p) * 2;
-                if (plano[x / 8] & (0x80 >> (x % 8))) {
+                const uint8_t* plane = record + 4 + y * 8 + (3 - p) * 2;
+                if (plane[x / 8] & (0x80 >> (x % 8))) {
                     c |= 1 << p;
                 }
             }
@@ -191,201 +190,200 @@ void descodifica(const uint8_t* registro, loseta& t)
 
 // The game reads the tile file as text: a byte 0x0D would vanish and 0x1A
 // would end the data. Names every plane byte that would be one.
-bool compruebabytes(const std::vector<loseta>& losas, const uint8_t* registros)
+bool check_text_safe_bytes(const std::vector<Tile>& tiles, const uint8_t* records)
 {
-    bool bien = true;
-    for (int t = 0; t < NLOSETAS; t++) {
-        const uint8_t* r = registros + t * TILE_BYTES;
+    bool ok = true;
+    for (int t = 0; t < TILE_COUNT; t++) {
+        const uint8_t* r = records + t * TILE_BYTES;
         for (int k = 0; k < TILE_BYTES; k++) {
             if (r[k] != 0x0D && r[k] != 0x1A) {
                 continue;
             }
-            bien = false;
+            ok = false;
             if (k < 4 || k >= 100) {
-                std::fprintf(stderr, "losetas: tile [%s]: header byte %d is 0x%02X\n",
-                             etiqueta(t).c_str(), k, r[k]);
+                std::fprintf(stderr, "tiles: tile [%s]: header byte %d is 0x%02X\n", tile_label(t).c_str(), k, r[k]);
                 continue;
             }
             int y = (k - 4) / 8;
-            int plano = 3 - (k - 4) % 8 / 2;
+            int plane = 3 - (k - 4) % 8 / 2;
             int x0 = (k - 4) % 2 * 8;
-            int x1 = x0 == 0 ? 7 : LADO - 1;
+            int x1 = x0 == 0 ? 7 : TILE_SIDE - 1;
             std::fprintf(stderr,
-                         "losetas: tile [%s] %s: pixels (%d,%d) to (%d,%d) make byte 0x%02X in plane %d;"
+                         "tiles: tile [%s] %s: pixels (%d,%d) to (%d,%d) make byte 0x%02X in plane %d;"
                          " change a colour there, e.g. pixel (%d,%d) (colour %X)\n",
-                         etiqueta(t).c_str(), losas[static_cast<size_t>(t)].nombre.c_str(),
-                         x0, y, x1, y, r[k], plano, x0 + 4, y, losas[static_cast<size_t>(t)].color[y][x0 + 4]);
+                         tile_label(t).c_str(), tiles[static_cast<size_t>(t)].name.c_str(), x0, y, x1, y, r[k], plane,
+                         x0 + 4, y, tiles[static_cast<size_t>(t)].color[y][x0 + 4]);
         }
     }
-    return bien;
+    return ok;
 }
 
-int compila(const char* fuente, const char* destino)
+int compile_tiles(const char* source_path, const char* out_path)
 {
-    std::vector<loseta> losas;
-    if (!leefuente(fuente, losas)) {
+    std::vector<Tile> tiles;
+    if (!read_source(source_path, tiles)) {
         return 1;
     }
-    std::vector<uint8_t> registros(NLOSETAS * TILE_BYTES);
-    for (int t = 0; t < NLOSETAS; t++) {
-        codifica(losas[static_cast<size_t>(t)], registros.data() + t * TILE_BYTES);
+    std::vector<uint8_t> records(TILE_COUNT * TILE_BYTES);
+    for (int t = 0; t < TILE_COUNT; t++) {
+        encode_tile(tiles[static_cast<size_t>(t)], records.data() + t * TILE_BYTES);
     }
-    if (!compruebabytes(losas, registros.data())) {
-        std::fprintf(stderr, "losetas: %s not written\n", destino);
+    if (!check_text_safe_bytes(tiles, records.data())) {
+        std::fprintf(stderr, "tiles: %s not written\n", out_path);
         return 1;
     }
-    FILE* f = std::fopen(destino, "wb");
+    FILE* f = std::fopen(out_path, "wb");
     if (!f) {
-        std::fprintf(stderr, "losetas: cannot write %s\n", destino);
+        std::fprintf(stderr, "tiles: cannot write %s\n", out_path);
         return 1;
     }
-    bool bien = std::fwrite(registros.data(), 1, registros.size(), f) == registros.size();
-    bien = std::fclose(f) == 0 && bien;
-    if (!bien) {
-        std::fprintf(stderr, "losetas: cannot write %s\n", destino);
+    bool ok = std::fwrite(records.data(), 1, records.size(), f) == records.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "tiles: cannot write %s\n", out_path);
         return 1;
     }
     return 0;
 }
 
 // The tiles exactly as the game gets them, through its own reader.
-bool leedat(const char* ruta, std::vector<loseta>& losas)
+bool read_tile_dat(const char* path, std::vector<Tile>& tiles)
 {
     std::vector<uint8_t> bytes;
-    if (!leefichero(ruta, bytes)) {
+    if (!read_file_bytes(path, bytes)) {
         return false;
     }
     clear_tiles();
     open_text_bytes(bytes.data(), bytes.size());
     read_open_tile_file();
     close_text_file();
-    losas.assign(NLOSETAS, loseta{});
-    for (int t = 0; t < NLOSETAS; t++) {
+    tiles.assign(TILE_COUNT, Tile{});
+    for (int t = 0; t < TILE_COUNT; t++) {
         const uint8_t* r = t < BACKGROUND_COUNT ? bitnada[t] : bitbrick[t - BACKGROUND_COUNT];
-        if (r[0] != LADO - 1 || r[1] != 0 || r[2] != LADO - 1 || r[3] != 0) {
-            std::fprintf(stderr, "losetas: warning: tile [%s] is not a 12 by 12 image\n",
-                         etiqueta(t).c_str());
+        if (r[0] != TILE_SIDE - 1 || r[1] != 0 || r[2] != TILE_SIDE - 1 || r[3] != 0) {
+            std::fprintf(stderr, "tiles: warning: tile [%s] is not a 12 by 12 image\n", tile_label(t).c_str());
         }
-        losas[static_cast<size_t>(t)].nombre = etiqueta(t);
-        losas[static_cast<size_t>(t)].comentario = "read back from a tile file";
-        descodifica(r, losas[static_cast<size_t>(t)]);
+        tiles[static_cast<size_t>(t)].name = tile_label(t);
+        tiles[static_cast<size_t>(t)].comment = "read back from a tile file";
+        decode_tile(r, tiles[static_cast<size_t>(t)]);
     }
     return true;
 }
 
-int descompila(const char* dat, const char* destino)
+int decompile_tiles(const char* dat, const char* out_path)
 {
-    std::vector<loseta> losas;
-    if (!leedat(dat, losas)) {
+    std::vector<Tile> tiles;
+    if (!read_tile_dat(dat, tiles)) {
         return 1;
     }
-    FILE* f = std::fopen(destino, "wb");
+    FILE* f = std::fopen(out_path, "wb");
     if (!f) {
-        std::fprintf(stderr, "losetas: cannot write %s\n", destino);
+        std::fprintf(stderr, "tiles: cannot write %s\n", out_path);
         return 1;
     }
-    std::fprintf(f, "# Tiles: 21 backgrounds, then 11 bricks. Per tile: its name line,\n"
-                    "# one comment line, 12 rows of 12 colour digits 0-F.\n");
-    for (int t = 0; t < NLOSETAS; t++) {
-        const loseta& l = losas[static_cast<size_t>(t)];
-        std::fprintf(f, "\n[%s] %s\n%s\n", etiqueta(t).c_str(), l.nombre.c_str(), l.comentario.c_str());
-        for (int y = 0; y < LADO; y++) {
-            for (int x = 0; x < LADO; x++) {
-                std::fputc("0123456789ABCDEF"[l.color[y][x]], f);
+    std::fprintf(f,
+                 "# Tiles: 21 backgrounds, then 11 bricks. Per tile: its name line,\n"
+                 "# one comment line, 12 rows of 12 colour digits 0-F.\n");
+    for (int t = 0; t < TILE_COUNT; t++) {
+        const Tile& tile = tiles[static_cast<size_t>(t)];
+        std::fprintf(f, "\n[%s] %s\n%s\n", tile_label(t).c_str(), tile.name.c_str(), tile.comment.c_str());
+        for (int y = 0; y < TILE_SIDE; y++) {
+            for (int x = 0; x < TILE_SIDE; x++) {
+                std::fputc("0123456789ABCDEF"[tile.color[y][x]], f);
             }
             std::fputc('\n', f);
         }
     }
     if (std::fclose(f) != 0) {
-        std::fprintf(stderr, "losetas: cannot write %s\n", destino);
+        std::fprintf(stderr, "tiles: cannot write %s\n", out_path);
         return 1;
     }
     return 0;
 }
 
-constexpr int AUMENTO = 5;       // tiles of the top part, enlarged
-constexpr int MUESTRA = 2;       // the backgrounds under bricks
-constexpr int HUECO = 6;
-constexpr int FONDOHOJA = 7;
+constexpr int TOP_SCALE = 5;   // tiles of the top part, enlarged
+constexpr int PATCH_SCALE = 2; // the backgrounds under bricks
+constexpr int GAP = 6;
+constexpr int SHEET_BACKGROUND = 7;
 
-void pintaloseta(std::vector<uint8_t>& hoja, int ancho, const loseta& l, int x0, int y0, int escala)
+void draw_tile(std::vector<uint8_t>& sheet, int width, const Tile& tile, int x0, int y0, int scale)
 {
-    for (int y = 0; y < LADO * escala; y++) {
-        for (int x = 0; x < LADO * escala; x++) {
-            hoja[static_cast<size_t>((y0 + y) * ancho + x0 + x)] = l.color[y / escala][x / escala];
+    for (int y = 0; y < TILE_SIDE * scale; y++) {
+        for (int x = 0; x < TILE_SIDE * scale; x++) {
+            sheet[static_cast<size_t>((y0 + y) * width + x0 + x)] = tile.color[y / scale][x / scale];
         }
     }
 }
 
-int hoja(const char* dat, const char* png)
+int draw_sheet(const char* dat, const char* png)
 {
-    std::vector<loseta> losas;
-    if (!leedat(dat, losas)) {
+    std::vector<Tile> tiles;
+    if (!read_tile_dat(dat, tiles)) {
         return 1;
     }
-    const int grande = LADO * AUMENTO;
+    const int big_side = TILE_SIDE * TOP_SCALE;
     // Each background as a patch of well: two rows of bricks 0 to 10 at the
     // bottom, so one sees whether they stand out on it.
-    const int celdasx = 6;
-    const int celdasy = 5;
-    const int parchex = celdasx * LADO * MUESTRA;
-    const int parchey = celdasy * LADO * MUESTRA;
-    const int porfila = 7;
-    const int ancho = HUECO + porfila * (parchex + HUECO);
-    const int altoarriba = HUECO + 3 * (grande + HUECO);
-    const int alto = altoarriba + HUECO + 3 * (parchey + HUECO);
-    std::vector<uint8_t> pixeles(static_cast<size_t>(ancho * alto), FONDOHOJA);
-    for (int t = 0; t < NLOSETAS; t++) {
-        int fila = t < 11 ? 0 : t < BACKGROUND_COUNT ? 1 : 2;
-        int col = t < 11 ? t : t < BACKGROUND_COUNT ? t - 11 : t - BACKGROUND_COUNT;
-        pintaloseta(pixeles, ancho, losas[static_cast<size_t>(t)], HUECO + col * (grande + HUECO),
-                    HUECO + fila * (grande + HUECO), AUMENTO);
+    const int patch_columns = 6;
+    const int patch_rows = 5;
+    const int patch_width = patch_columns * TILE_SIDE * PATCH_SCALE;
+    const int patch_height = patch_rows * TILE_SIDE * PATCH_SCALE;
+    const int patches_per_row = 7;
+    const int width = GAP + patches_per_row * (patch_width + GAP);
+    const int top_height = GAP + 3 * (big_side + GAP);
+    const int sheet_height = top_height + GAP + 3 * (patch_height + GAP);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * sheet_height), SHEET_BACKGROUND);
+    for (int t = 0; t < TILE_COUNT; t++) {
+        int row = t < 11 ? 0 : t < BACKGROUND_COUNT ? 1 : 2;
+        int column = t < 11 ? t : t < BACKGROUND_COUNT ? t - 11 : t - BACKGROUND_COUNT;
+        draw_tile(pixels, width, tiles[static_cast<size_t>(t)], GAP + column * (big_side + GAP),
+                  GAP + row * (big_side + GAP), TOP_SCALE);
     }
-    for (int f = 0; f < BACKGROUND_COUNT; f++) {
-        int x0 = HUECO + f % porfila * (parchex + HUECO);
-        int y0 = altoarriba + HUECO + f / porfila * (parchey + HUECO);
-        for (int cy = 0; cy < celdasy; cy++) {
-            for (int cx = 0; cx < celdasx; cx++) {
-                int celda = (cy - (celdasy - 2)) * celdasx + cx;
-                int t = celda >= 0 && celda < BRICK_COUNT ? BACKGROUND_COUNT + celda : f;
-                pintaloseta(pixeles, ancho, losas[static_cast<size_t>(t)], x0 + cx * LADO * MUESTRA,
-                            y0 + cy * LADO * MUESTRA, MUESTRA);
+    for (int b = 0; b < BACKGROUND_COUNT; b++) {
+        int x0 = GAP + b % patches_per_row * (patch_width + GAP);
+        int y0 = top_height + GAP + b / patches_per_row * (patch_height + GAP);
+        for (int cy = 0; cy < patch_rows; cy++) {
+            for (int cx = 0; cx < patch_columns; cx++) {
+                int cell = (cy - (patch_rows - 2)) * patch_columns + cx;
+                int t = cell >= 0 && cell < BRICK_COUNT ? BACKGROUND_COUNT + cell : b;
+                draw_tile(pixels, width, tiles[static_cast<size_t>(t)], x0 + cx * TILE_SIDE * PATCH_SCALE,
+                          y0 + cy * TILE_SIDE * PATCH_SCALE, PATCH_SCALE);
             }
         }
     }
-    if (!write_png(png, pixeles.data(), ancho, alto)) {
-        std::fprintf(stderr, "losetas: cannot write %s\n", png);
+    if (!write_png(png, pixels.data(), width, sheet_height)) {
+        std::fprintf(stderr, "tiles: cannot write %s\n", png);
         return 1;
     }
     return 0;
 }
 
-void uso()
+void print_usage()
 {
     std::fprintf(stderr,
-                 "usage: tiles compile SRC DAT      write the tile file from its source\n"
+                 "usage: tiles compile SRC DAT     write the tile file from its source\n"
                  "       tiles decompile DAT SRC   write the source of a tile file\n"
-                 "       tiles sheet DAT PNG         draw all tiles into one picture\n");
+                 "       tiles sheet DAT PNG       draw all tiles into one picture\n");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        uso();
+        print_usage();
         return 64;
     }
-    std::string orden = argv[1];
-    if (orden == "compile") {
-        return compila(argv[2], argv[3]);
+    std::string command = argv[1];
+    if (command == "compile") {
+        return compile_tiles(argv[2], argv[3]);
     }
-    if (orden == "decompile") {
-        return descompila(argv[2], argv[3]);
+    if (command == "decompile") {
+        return decompile_tiles(argv[2], argv[3]);
     }
-    if (orden == "sheet") {
-        return hoja(argv[2], argv[3]);
+    if (command == "sheet") {
+        return draw_sheet(argv[2], argv[3]);
     }
-    uso();
+    print_usage();
     return 64;
 }
