@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/elevator.h"
-#include "game/state.h"
 #include "game/line_clearing.h"
+#include "game/state.h"
 #include "game/well.h"
 #include "levels/tile_file.h"
 #include "platform/random.h"
@@ -16,49 +16,48 @@ namespace {
 
 // Fills the well from text rows, the last one being row 19; rows not
 // given are empty. '.' is an empty cell, a digit a brick code.
-void ponpozo(const std::vector<std::string>& filas)
+void set_well(const std::vector<std::string>& rows)
 {
-    for (auto& fila : matriz) {
-        for (auto& celda : fila) {
-            celda = EMPTY;
+    for (auto& row : matriz) {
+        for (auto& cell : row) {
+            cell = EMPTY;
         }
     }
-    const int primera = 20 - static_cast<int>(filas.size());
-    for (size_t i = 0; i < filas.size(); ++i) {
+    const int first = 20 - static_cast<int>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
         for (int c = 0; c < 10; ++c) {
-            const char ch = filas[i][static_cast<size_t>(c)];
-            matriz[primera + static_cast<int>(i)][c] =
-                ch == '.' ? EMPTY : static_cast<int8_t>(ch - '0');
+            const char ch = rows[i][static_cast<size_t>(c)];
+            matriz[first + static_cast<int>(i)][c] = ch == '.' ? EMPTY : static_cast<int8_t>(ch - '0');
         }
     }
 }
 
-std::string pozotexto()
+std::string well_text()
 {
     std::string s;
-    for (const auto& fila : matriz) {
-        for (const int8_t celda : fila) {
-            s += celda == EMPTY ? '.' : static_cast<char>('0' + celda);
+    for (const auto& row : matriz) {
+        for (const int8_t cell : row) {
+            s += cell == EMPTY ? '.' : static_cast<char>('0' + cell);
         }
         s += '\n';
     }
     return s;
 }
 
-std::string pozotexto(const std::vector<std::string>& filas)
+std::string well_text(const std::vector<std::string>& rows)
 {
-    ponpozo(filas);
-    return pozotexto();
+    set_well(rows);
+    return well_text();
 }
 
-struct caso {
-    const char* nombre;
-    std::vector<std::string> antes;
-    int16_t cuenta;
-    std::vector<std::string> despues;
+struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    int16_t count;
+    std::vector<std::string> after;
 };
 
-class Lineas : public ::testing::Test {
+class LineClearing : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,18 +71,18 @@ protected:
     }
 };
 
-TEST_F(Lineas, UnaLlamadaQuitaFilasYAsientaNueves)
+TEST_F(LineClearing, OneCallRemovesFullRowsAndSettlesNines)
 {
-    const std::vector<caso> casos = {
+    const std::vector<Case> cases = {
         {"nothing full: a 9 over holes still settles, a plain brick still hangs",
-         {"..3.......", "..........", "8.........", "1.........", "9.........",
-          "..........", "..........", ".9........", ".2........"},
+         {"..3.......", "..........", "8.........", "1.........", "9.........", "..........", "..........",
+          ".9........", ".2........"},
          0,
-         {"..3.......", "..........", "..........", "..........", "..........",
-          "..........", "8.........", "19........", "92........"}},
+         {"..3.......", "..........", "..........", "..........", "..........", "..........", "8.........",
+          "19........", "92........"}},
         {"two 9s over separate holes both come to rest on the brick",
-         {"9.........", "..........", "9.........", "..........", "..........",
-          "..........", "..........", "5........."},
+         {"9.........", "..........", "9.........", "..........", "..........", "..........", "..........",
+          "5........."},
          0,
          {"9.........", "9.........", "5........."}},
         {"two full rows with a part row between",
@@ -106,71 +105,67 @@ TEST_F(Lineas, UnaLlamadaQuitaFilasYAsientaNueves)
          {"8.5.......", "4444444444"},
          1,
          {"8.........", "..5......."}},
-        {"an 8 inside a full row goes with the row",
-         {"1.........", "8444444444"},
-         1,
-         {"1........."}},
+        {"an 8 inside a full row goes with the row", {"1.........", "8444444444"}, 1, {"1........."}},
     };
 
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        ponpozo(c.antes);
-        EXPECT_EQ(borralineas(), c.cuenta);
-        EXPECT_EQ(pozotexto(), pozotexto(c.despues));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_well(c.before);
+        EXPECT_EQ(borralineas(), c.count);
+        EXPECT_EQ(well_text(), well_text(c.after));
     }
 }
 
-TEST_F(Lineas, LaFilaLlenaOtraVezSaleEnLaLlamadaSiguiente)
+TEST_F(LineClearing, RowFullAgainGoesInTheNextCall)
 {
-    ponpozo({"55.5555555", "2292222222", "3333333.33"});
+    set_well({"55.5555555", "2292222222", "3333333.33"});
     EXPECT_EQ(borralineas(), 1);
     EXPECT_EQ(borralineas(), 1);
-    EXPECT_EQ(pozotexto(), pozotexto({"..9.......", "3333333.33"}));
+    EXPECT_EQ(well_text(), well_text({"..9.......", "3333333.33"}));
     EXPECT_EQ(borralineas(), 0);
 }
 
-TEST_F(Lineas, ReajusteLlevaElNueveAlFondoConLoDeEncima)
+TEST_F(LineClearing, ReajusteTakesTheNineDownWithWhatIsAboveIt)
 {
-    ponpozo({"3.........", "8.........", "9.........", "..........", "..........",
-             "..........", "1.1......."});
+    set_well({"3.........", "8.........", "9.........", "..........", "..........", "..........", "1.1......."});
     reajuste();
-    EXPECT_EQ(pozotexto(), pozotexto({"3.........", "8.........", "9.........", "1.1......."}));
+    EXPECT_EQ(well_text(), well_text({"3.........", "8.........", "9.........", "1.1......."}));
 }
 
 // The pushed row is replayed from the same seed by the rule: a gap test
 // for every cell, a colour value only for bricks, so 10 + k values in all.
-TEST_F(Lineas, ElAscensorSubeElPozoYMeteUnaFilaAlAzar)
+TEST_F(LineClearing, ElevatorRaisesTheWellAndPushesInARandomRow)
 {
-    const uint16_t semilla = 7;
-    seed_random(semilla);
-    std::string esperada;
-    int ladrillos = 0;
+    const uint16_t seed = 7;
+    seed_random(seed);
+    std::string expected_row;
+    int bricks = 0;
     for (int c = 0; c < 10; ++c) {
         if (int32_t{random_value()} * 3 / 32768 == 0) {
-            esperada += '.';
+            expected_row += '.';
         } else {
-            esperada += static_cast<char>('0' + int32_t{random_value()} * 5 / 32768 + 1);
-            ++ladrillos;
+            expected_row += static_cast<char>('0' + int32_t{random_value()} * 5 / 32768 + 1);
+            ++bricks;
         }
     }
-    const int16_t siguiente = random_value();
-    ASSERT_GT(ladrillos, 0);
-    ASSERT_LT(ladrillos, 10);
+    const int16_t next = random_value();
+    ASSERT_GT(bricks, 0);
+    ASSERT_LT(bricks, 10);
 
-    std::vector<std::string> antes(20, "..........");
-    antes[0] = "7.........";
-    antes[18] = "1.2.3.4.5.";
-    antes[19] = "6666666.66";
-    ponpozo(antes);
-    seed_random(semilla);
+    std::vector<std::string> before(20, "..........");
+    before[0] = "7.........";
+    before[18] = "1.2.3.4.5.";
+    before[19] = "6666666.66";
+    set_well(before);
+    seed_random(seed);
     autolift();
 
-    std::vector<std::string> despues(20, "..........");
-    despues[17] = "1.2.3.4.5.";
-    despues[18] = "6666666.66";
-    despues[19] = esperada;
-    EXPECT_EQ(pozotexto(), pozotexto(despues));
-    EXPECT_EQ(random_value(), siguiente);
+    std::vector<std::string> after(20, "..........");
+    after[17] = "1.2.3.4.5.";
+    after[18] = "6666666.66";
+    after[19] = expected_row;
+    EXPECT_EQ(well_text(), well_text(after));
+    EXPECT_EQ(random_value(), next);
 }
 
 } // namespace

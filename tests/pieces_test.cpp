@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "game/state.h"
 #include "game/pieces.h"
+#include "game/state.h"
 #include "game/well.h"
 #include "platform/random.h"
 
 namespace {
 
-using Celdas = std::vector<std::pair<int, int>>;
+using Cells = std::vector<std::pair<int, int>>;
 
-Celdas celdasde(int m, int r)
+Cells cells_of(int m, int r)
 {
-    Celdas c;
+    Cells c;
     const int n = nladrillos[m];
     for (int i = 0; i < n; i++) {
         c.emplace_back(coord[m][r * n * 2 + 2 * i], coord[m][r * n * 2 + 2 * i + 1]);
@@ -26,7 +26,7 @@ Celdas celdasde(int m, int r)
 }
 
 // Moved so its leftmost column and top row are 0, and sorted: the shape alone.
-Celdas forma(Celdas c)
+Cells shape_of(Cells c)
 {
     int minx = 99;
     int miny = 99;
@@ -42,27 +42,27 @@ Celdas forma(Celdas c)
     return c;
 }
 
-void vaciapozo()
+void empty_well()
 {
-    for (auto& fila : matriz) {
-        for (auto& celda : fila) {
-            celda = EMPTY;
+    for (auto& row : matriz) {
+        for (auto& cell : row) {
+            cell = EMPTY;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(Piezas, TablasDelCatalogo)
+TEST(Pieces, CatalogueTables)
 {
     for (int m = 0; m < PIECE_COUNT; m++) {
         SCOPED_TRACE(m);
         EXPECT_EQ(nladrillos[m], m < 7 ? 4 : 5);
         EXPECT_TRUE(npos[m] == 1 || npos[m] == 2 || npos[m] == 4);
         EXPECT_LE(pcolor[m], 7);
-        const int usados = npos[m] * nladrillos[m] * 2;
+        const int used = npos[m] * nladrillos[m] * 2;
         for (int k = 0; k < 40; k++) {
-            if (k >= usados) {
+            if (k >= used) {
                 EXPECT_EQ(coord[m][k], 0) << "past the last orientation, at " << k;
             } else if (k % 2 == 0) {
                 EXPECT_GE(coord[m][k], -2);
@@ -72,7 +72,7 @@ TEST(Piezas, TablasDelCatalogo)
             }
         }
         for (int r = 0; r < npos[m]; r++) {
-            Celdas c = forma(celdasde(m, r));
+            Cells c = shape_of(cells_of(m, r));
             EXPECT_EQ(std::adjacent_find(c.begin(), c.end()), c.end()) << "two bricks on one cell";
         }
     }
@@ -83,23 +83,23 @@ TEST(Piezas, TablasDelCatalogo)
     EXPECT_EQ(coord[8][8], 2);
 }
 
-TEST(Piezas, CadaOrientacionGiraUnCuartoALaIzquierda)
+TEST(Pieces, EachOrientationTurnsAQuarterLeft)
 {
     // On screen y grows downwards, so a quarter turn anticlockwise takes
     // (x, y) to (y, -x); the last orientation turns back into the first.
     for (int m = 0; m < PIECE_COUNT; m++) {
         for (int r = 0; r < npos[m]; r++) {
-            Celdas girada;
-            for (auto [x, y] : celdasde(m, r)) {
-                girada.emplace_back(y, -x);
+            Cells turned;
+            for (auto [x, y] : cells_of(m, r)) {
+                turned.emplace_back(y, -x);
             }
-            EXPECT_EQ(forma(girada), forma(celdasde(m, (r + 1) % npos[m])))
+            EXPECT_EQ(shape_of(turned), shape_of(cells_of(m, (r + 1) % npos[m])))
                 << "piece " << m << " orientation " << r;
         }
     }
 }
 
-TEST(Piezas, ElEspejoEsLaImagenALaIzquierdaYDerecha)
+TEST(Pieces, MirrorIsTheLeftToRightImage)
 {
     for (int16_t m0 = 9; m0 < PIECE_COUNT; m0++) {
         for (int8_t r0 = 0; r0 < npos[m0]; r0++) {
@@ -113,27 +113,27 @@ TEST(Piezas, ElEspejoEsLaImagenALaIzquierdaYDerecha)
 
             // The image within the same columns, at the same origin, except
             // the one column the P-shape moves in its upright orientations.
-            int desplazamiento = 0;
+            int shift = 0;
             if ((m0 == 9 && r0 == 1) || (m0 == 18 && r0 == 1)) {
-                desplazamiento = 1;
+                shift = 1;
             } else if ((m0 == 9 && r0 == 3) || (m0 == 18 && r0 == 3)) {
-                desplazamiento = -1;
+                shift = -1;
             }
-            Celdas antes = celdasde(m0, r0);
-            int izq = 99;
-            int dcha = -99;
-            for (auto [x, y] : antes) {
-                izq = std::min(izq, x);
-                dcha = std::max(dcha, x);
+            Cells before = cells_of(m0, r0);
+            int left = 99;
+            int right = -99;
+            for (auto [x, y] : before) {
+                left = std::min(left, x);
+                right = std::max(right, x);
             }
-            Celdas reflejada;
-            for (auto [x, y] : antes) {
-                reflejada.emplace_back(izq + dcha - x + desplazamiento, y);
+            Cells mirrored;
+            for (auto [x, y] : before) {
+                mirrored.emplace_back(left + right - x + shift, y);
             }
-            std::sort(reflejada.begin(), reflejada.end());
-            Celdas despues = celdasde(m, r);
-            std::sort(despues.begin(), despues.end());
-            EXPECT_EQ(despues, reflejada);
+            std::sort(mirrored.begin(), mirrored.end());
+            Cells after = cells_of(m, r);
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, mirrored);
 
             mirror_piece(m, r);
             EXPECT_EQ(m, m0);
@@ -149,30 +149,30 @@ TEST(Piezas, ElEspejoEsLaImagenALaIzquierdaYDerecha)
     }
 }
 
-TEST(Piezas, ElSorteoRepartePorIgual)
+TEST(Pieces, DrawSharesThePiecesEvenly)
 {
     reset_game_state();
-    struct Caso {
-        uint8_t juego;
-        int primera;
-        int ultima;
-        int distinta;
-        int diferencia;
+    struct Case {
+        uint8_t piece_set;
+        int first;
+        int last;
+        int odd_one;
+        int difference;
     };
     // The four-brick set gives piece 0 one value more; the five-brick set
     // gives piece 17 one value fewer.
-    for (Caso caso : {Caso{255, 0, 6, 0, +1}, Caso{1, 7, 17, 17, -1}}) {
-        zaldor = caso.juego;
-        std::array<int, PIECE_COUNT> veces{};
+    for (Case c : {Case{255, 0, 6, 0, +1}, Case{1, 7, 17, 17, -1}}) {
+        zaldor = c.piece_set;
+        std::array<int, PIECE_COUNT> picks{};
         for (int r = 0; r <= 32767; r++) {
             const int m = piece_from_random(static_cast<int16_t>(r));
-            ASSERT_GE(m, caso.primera) << "r " << r;
-            ASSERT_LE(m, caso.ultima) << "r " << r;
-            veces[m]++;
+            ASSERT_GE(m, c.first) << "r " << r;
+            ASSERT_LE(m, c.last) << "r " << r;
+            picks[m]++;
         }
-        const int comun = veces[caso.distinta == caso.primera ? caso.ultima : caso.primera];
-        for (int m = caso.primera; m <= caso.ultima; m++) {
-            EXPECT_EQ(veces[m], m == caso.distinta ? comun + caso.diferencia : comun) << "piece " << m;
+        const int common = picks[c.odd_one == c.first ? c.last : c.first];
+        for (int m = c.first; m <= c.last; m++) {
+            EXPECT_EQ(picks[m], m == c.odd_one ? common + c.difference : common) << "piece " << m;
         }
     }
     zaldor = 255;
@@ -185,24 +185,24 @@ TEST(Piezas, ElSorteoRepartePorIgual)
 
     // The draw takes exactly one value from the game's generator.
     seed_random(4242);
-    std::array<int16_t, 40> valores{};
-    for (auto& v : valores) {
+    std::array<int16_t, 40> values{};
+    for (auto& v : values) {
         v = random_value();
     }
     seed_random(4242);
-    for (int16_t v : valores) {
+    for (int16_t v : values) {
         EXPECT_EQ(pick_piece(), piece_from_random(v));
     }
 }
 
-TEST(Pozo, LaRectaDeCuatroEntreLasParedesYElSuelo)
+TEST(Well, StraightFourBetweenTheWallsAndTheFloor)
 {
-    vaciapozo();
+    empty_well();
     for (int x = -3; x <= 12; x++) {
         EXPECT_EQ(chocapieza(1, 1, x, 0), x >= 1 && x <= 7 ? 0 : -1) << "lying, column " << x;
         for (int y = 0; y <= 19; y++) {
-            const bool cabe = x >= 0 && x <= 9 && y <= 16;
-            EXPECT_EQ(chocapieza(1, 0, x, y), cabe ? 0 : -1) << "upright, column " << x << " row " << y;
+            const bool fits = x >= 0 && x <= 9 && y <= 16;
+            EXPECT_EQ(chocapieza(1, 0, x, y), fits ? 0 : -1) << "upright, column " << x << " row " << y;
         }
     }
     // Lying, its bricks are all on the row under the origin.
@@ -215,12 +215,12 @@ TEST(Pozo, LaRectaDeCuatroEntreLasParedesYElSuelo)
     EXPECT_EQ(chocapieza(8, 0, 8, 0), -1);
 }
 
-TEST(Pozo, CualquierLadrilloBloquea)
+TEST(Well, AnyBrickBlocks)
 {
-    for (int8_t codigo : {0, 1, 5, 7, 8, 9}) {
-        SCOPED_TRACE(int(codigo));
-        vaciapozo();
-        matriz[10][5] = codigo;
+    for (int8_t code : {0, 1, 5, 7, 8, 9}) {
+        SCOPED_TRACE(int(code));
+        empty_well();
+        matriz[10][5] = code;
         // The square covers its origin and the cells right and below it.
         EXPECT_EQ(chocapieza(0, 0, 4, 9), -1);
         EXPECT_EQ(chocapieza(0, 0, 5, 10), -1);

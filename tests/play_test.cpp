@@ -2,147 +2,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "game/state.h"
+#include "display/graphics_setup.h"
 #include "game/level_play.h"
 #include "game/pieces.h"
+#include "game/program.h"
+#include "game/state.h"
 #include "levels/level_table.h"
 #include "platform/graphics.h"
-#include "platform/harness/run.h"
-#include "display/graphics_setup.h"
-#include "game/program.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/fixtures.h"
+#include "tests/support/in_process.h"
+#include "tests/support/trace_reader.h"
 
 namespace {
 
-// One trace line: every field as its raw text (strings without quotes).
-struct evento {
-    std::map<std::string, std::string> campos;
-
-    const std::string& ev() const { return campos.at("ev"); }
-    long num(const std::string& k) const { return std::stol(campos.at(k)); }
-    const std::string& txt(const std::string& k) const { return campos.at(k); }
-};
-
-// Enough JSON for the trace: a flat object of integers, strings and arrays of integers.
-evento leeevento(const std::string& linea)
-{
-    evento e;
-    size_t i = 0;
-    auto salta = [&] {
-        while (i < linea.size() && (linea[i] == ' ' || linea[i] == '\t')) {
-            ++i;
-        }
-    };
-    auto cadena = [&] {
-        std::string s;
-        ++i;
-        while (i < linea.size() && linea[i] != '"') {
-            if (linea[i] == '\\') {
-                ++i;
-            }
-            s += linea[i++];
-        }
-        ++i;
-        return s;
-    };
-    salta();
-    ++i;
-    for (;;) {
-        salta();
-        if (i >= linea.size() || linea[i] == '}') {
-            break;
-        }
-        const std::string clave = cadena();
-        salta();
-        ++i;
-        salta();
-        std::string valor;
-        if (linea[i] == '"') {
-            valor = cadena();
-        } else {
-            const char fin = linea[i] == '[' ? ']' : ',';
-            while (i < linea.size() && linea[i] != fin && linea[i] != '}') {
-                valor += linea[i++];
-            }
-            if (fin == ']') {
-                valor += linea[i++];
-            }
-        }
-        e.campos[clave] = valor;
-        salta();
-        if (i < linea.size() && linea[i] == ',') {
-            ++i;
-        }
-    }
-    return e;
-}
-
-std::vector<evento> leetraza(const fs::path& fichero)
-{
-    std::vector<evento> eventos;
-    std::ifstream f(fichero);
-    std::string linea;
-    while (std::getline(f, linea)) {
-        if (!linea.empty()) {
-            eventos.push_back(leeevento(linea));
-        }
-    }
-    return eventos;
-}
-
-std::vector<evento> delos(const std::vector<evento>& eventos, const std::string& ev)
-{
-    std::vector<evento> salida;
-    for (const evento& e : eventos) {
-        if (e.ev() == ev) {
-            salida.push_back(e);
-        }
-    }
-    return salida;
-}
-
 // The well as the trace writes it, from text rows whose last one is row 19.
-std::string pozo(const std::vector<std::string>& filas)
+std::string well_text(const std::vector<std::string>& rows)
 {
-    std::string s(200 - 10 * filas.size(), '.');
-    for (const std::string& f : filas) {
-        s += f;
+    std::string s(200 - 10 * rows.size(), '.');
+    for (const std::string& row : rows) {
+        s += row;
     }
     return s;
 }
 
-// The game's generator, to pick seeds whose draws give the pieces a case needs.
-struct generador {
-    uint32_t estado;
-    int32_t saca()
+// The game's generator, replayed to pick seeds whose draws give a case the pieces it needs.
+struct GameRandom {
+    uint32_t state;
+    int32_t next()
     {
-        estado = estado * 1103515245u + 12345u;
-        return static_cast<int32_t>((estado >> 16) & 0x7FFF);
+        state = state * 1103515245u + 12345u;
+        return static_cast<int32_t>((state >> 16) & 0x7FFF);
     }
 };
 
-int piezade(int32_t v, bool cuatro)
+int piece_of(int32_t value, bool four_bricks)
 {
-    return cuatro ? v * 7 / 32768 : v * 11 / 32768 + 7;
+    return four_bricks ? value * 7 / 32768 : value * 11 / 32768 + 7;
 }
 
-uint16_t semillaque(const std::function<bool(generador&)>& cumple)
+uint16_t seed_where(const std::function<bool(GameRandom&)>& wanted)
 {
     for (uint32_t s = 0; s < 65536; ++s) {
-        generador g{s};
-        if (cumple(g)) {
+        GameRandom g{s};
+        if (wanted(g)) {
             return static_cast<uint16_t>(s);
         }
     }
@@ -151,417 +58,392 @@ uint16_t semillaque(const std::function<bool(generador&)>& cumple)
 }
 
 // The first draw of a level is the first piece.
-uint16_t semillapara(int pieza, bool cuatro)
+uint16_t seed_for_first_piece(int piece, bool four_bricks)
 {
-    return semillaque([&](generador& g) { return piezade(g.saca(), cuatro) == pieza; });
+    return seed_where([&](GameRandom& g) { return piece_of(g.next(), four_bricks) == piece; });
 }
 
-// A directory of its own for one run, with the tile file and the given level file.
-class Directorio {
-public:
-    explicit Directorio(const std::string& niveles)
-    {
-        std::string plantilla = (fs::temp_directory_path() / "zaldor_juego.XXXXXX").string();
-        ruta_ = mkdtemp(plantilla.data());
-        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", ruta_ / "evgraph.dat");
-        std::ofstream(ruta_ / "levels.dat") << niveles;
-    }
-    ~Directorio()
-    {
-        std::error_code ec;
-        fs::remove_all(ruta_, ec);
-    }
-    Directorio(const Directorio&) = delete;
-    Directorio& operator=(const Directorio&) = delete;
-
-    const fs::path& ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
-};
-
-struct partida {
-    int estado;
-    std::vector<evento> eventos;
-};
-
-// Runs the program headless on a key script; the menu starts stage 1 at 1 ms
-// and the stage card goes at 2 ms, so level 1 starts its first piece at 502 ms.
-partida juega(const std::string& niveles, const std::string& teclas, uint16_t semilla,
-              long hasta = 60000)
+// Runs the whole program headless in this process, in a data folder holding
+// the given level file, on a key script; gives back the trace. The pages are
+// left as the run ended them, to look at.
+std::vector<TraceEvent> run_levels(const std::string& levels, const std::string& script, uint16_t seed, long until)
 {
-    Directorio d(niveles);
-    std::ofstream(d.ruta() / "teclas.txt") << "1 space\n2 enter\n" << teclas;
-    std::ostringstream orden;
-    orden << "cd '" << d.ruta().string() << "' && '" << ZALDOR_BINARY
-          << "' --headless --keys teclas.txt --trace traza.jsonl --seed " << semilla
-          << " --until " << hasta << " > salida.txt 2>&1";
-    const int r = std::system(orden.str().c_str());
-    partida p;
-    p.estado = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-    p.eventos = leetraza(d.ruta() / "traza.jsonl");
-    return p;
+    DataFolder folder;
+    write_file(folder / "levels.dat", levels);
+    write_file(folder / "keys.txt", script);
+    run_in_process({"--headless", "--keys", "keys.txt", "--trace", "trace.jsonl", "--seed", std::to_string(seed),
+                    "--until", std::to_string(until)},
+                   program_main);
+    return read_trace(folder / "trace.jsonl");
+}
+
+// The menu starts stage 1 at 1 ms and the stage card goes at 2 ms, so level 1
+// starts its first piece at 502 ms.
+std::vector<TraceEvent> play(const std::string& levels, const std::string& keys, uint16_t seed, long until = 60000)
+{
+    return run_levels(levels, "1 space\n2 enter\n" + keys, seed, until);
 }
 
 // Four-brick levels at the slowest speed that never speeds up, so every
 // time in the trace is the sum of the waits.
-std::string nivel(const std::string& mas, const std::vector<std::string>& preset = {})
+std::string level_file(const std::string& extra, const std::vector<std::string>& preset = {})
 {
-    std::string s = "tetris\nvelocidad 0\naceleracion 0\n" + mas + "nivel 1\nnombre UNO\n";
+    std::string s = "tetris\nvelocidad 0\naceleracion 0\n" + extra + "nivel 1\nnombre UNO\n";
     if (!preset.empty()) {
         s += "altura " + std::to_string(preset.size()) + "\npantalla\n";
-        for (const std::string& f : preset) {
-            s += f + "\n";
+        for (const std::string& row : preset) {
+            s += row + "\n";
         }
     }
     return s;
 }
 
-std::string repite(const std::string& tecla, int n)
+std::string repeat_key(const std::string& key, int n)
 {
     std::string s;
     for (int i = 0; i < n; ++i) {
-        s += " " + tecla;
+        s += " " + key;
     }
     return s;
 }
 
-TEST(Juego, BajarContraLaPilaPosaEnElActo)
+TEST(Play, DownAgainstThePileLandsAtOnce)
 {
-    const std::vector<std::string> pila(5, "1111111.11");
-    const uint16_t semilla = semillapara(0, true);
-    struct caso {
-        int bajadas;
+    const std::vector<std::string> pile(5, "1111111.11");
+    const uint16_t seed = seed_for_first_piece(0, true);
+    struct Case {
+        int downs;
         long t;
     };
     // The square needs 13 rows to reach the pile: the 14th down lands it at
     // once (pass 14), else the counter lands it at pass 601; the sweep adds 40.
-    for (const caso c : {caso{13, 502 + 601 + 40}, caso{14, 502 + 14 + 40}}) {
-        SCOPED_TRACE(c.bajadas);
-        const partida p =
-            juega(nivel("lineas 3\n", pila), "503" + repite("2", c.bajadas) + "\n", semilla, 2000);
-        const auto piezas = delos(p.eventos, "piece");
-        ASSERT_FALSE(piezas.empty());
-        EXPECT_EQ(piezas[0].num("piece"), 0);
-        EXPECT_EQ(piezas[0].num("row"), 13);
-        EXPECT_EQ(piezas[0].num("t"), c.t);
+    for (const Case c : {Case{13, 502 + 601 + 40}, Case{14, 502 + 14 + 40}}) {
+        SCOPED_TRACE(c.downs);
+        const auto events = play(level_file("lineas 3\n", pile), "503" + repeat_key("2", c.downs) + "\n", seed, 2000);
+        const auto pieces = events_of_kind(events, "piece");
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].number("piece"), 0);
+        EXPECT_EQ(pieces[0].number("row"), 13);
+        EXPECT_EQ(pieces[0].t(), c.t);
     }
 }
 
-TEST(Juego, BajarEnElPaseDeLaCaidaBajaSoloUnaFila)
+TEST(Play, DownInThePassOfTheFallDropsOnlyOneRow)
 {
-    const uint16_t semilla = semillapara(0, true);
-    struct caso {
-        const char* teclas;
+    const uint16_t seed = seed_for_first_piece(0, true);
+    struct Case {
+        const char* keys;
         long t;
     };
     // With no key the square takes 19 counts of 601 passes to land on the floor.
     // A down in the pass where the counter runs out takes the place of the fall;
     // one in an earlier pass saves a whole count.
-    const caso casos[] = {
+    const Case cases[] = {
         {"", 502 + 601 * 19 + 40},
         {"1103 2\n", 502 + 601 * 19 + 40},
         {"802 2\n", 502 + 601 * 18 + 40},
     };
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.teclas);
-        const partida p = juega(nivel("lineas 3\n"), c.teclas, semilla, 13000);
-        const auto piezas = delos(p.eventos, "piece");
-        ASSERT_FALSE(piezas.empty());
-        EXPECT_EQ(piezas[0].num("row"), 18);
-        EXPECT_EQ(piezas[0].num("t"), c.t);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto events = play(level_file("lineas 3\n"), c.keys, seed, 13000);
+        const auto pieces = events_of_kind(events, "piece");
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].number("row"), 18);
+        EXPECT_EQ(pieces[0].t(), c.t);
     }
 }
 
-TEST(Juego, GiroRechazadoContraLaPared)
+TEST(Play, TurnRefusedAgainstTheWall)
 {
-    const uint16_t semilla = semillapara(1, true);
-    struct caso {
-        const char* teclas;
+    const uint16_t seed = seed_for_first_piece(1, true);
+    struct Case {
+        const char* keys;
         long col, orient, row;
     };
     // The lying straight four reaches one column left of its origin.
-    const caso casos[] = {
+    const Case cases[] = {
         {"4 4 4 4 5", 0, 0, 16},
         {"4 4 4 5", 1, 1, 18},
     };
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.teclas);
-        const partida p = juega(nivel("lineas 3\n"),
-                                std::string("503 ") + c.teclas + repite("2", 19) + "\n", semilla, 3000);
-        const auto piezas = delos(p.eventos, "piece");
-        ASSERT_FALSE(piezas.empty());
-        EXPECT_EQ(piezas[0].num("piece"), 1);
-        EXPECT_EQ(piezas[0].num("col"), c.col);
-        EXPECT_EQ(piezas[0].num("orient"), c.orient);
-        EXPECT_EQ(piezas[0].num("row"), c.row);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto events =
+            play(level_file("lineas 3\n"), std::string("503 ") + c.keys + repeat_key("2", 19) + "\n", seed, 3000);
+        const auto pieces = events_of_kind(events, "piece");
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].number("piece"), 1);
+        EXPECT_EQ(pieces[0].number("col"), c.col);
+        EXPECT_EQ(pieces[0].number("orient"), c.orient);
+        EXPECT_EQ(pieces[0].number("row"), c.row);
     }
 }
 
-TEST(Juego, EspejoDelNueveEnSuSegundaPosicion)
+TEST(Play, MirrorOfPieceNineInItsSecondOrientation)
 {
-    const uint16_t semilla = semillapara(9, false);
-    struct caso {
-        const char* teclas;
-        long pieza, orient;
-        std::vector<std::string> fondo;
+    const uint16_t seed = seed_for_first_piece(9, false);
+    struct Case {
+        const char* keys;
+        long piece, orient;
+        std::vector<std::string> bottom;
     };
     // Mirrored, the bricks come one column right of the exact mirror image;
     // mirroring again gives the piece back where it was.
-    const caso casos[] = {
+    const Case cases[] = {
         {"5", 9, 1, {"....22....", "...222...."}},
         {"5 8", 18, 3, {"....22....", "....222..."}},
         {"5 8 8", 9, 1, {"....22....", "...222...."}},
     };
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.teclas);
-        const partida p = juega("zaldor\nvelocidad 0\naceleracion 0\nlineas 3\nnivel 1\n",
-                                std::string("503 ") + c.teclas + repite("2", 18) + "\n", semilla, 3000);
-        const auto piezas = delos(p.eventos, "piece");
-        ASSERT_FALSE(piezas.empty());
-        EXPECT_EQ(piezas[0].num("piece"), c.pieza);
-        EXPECT_EQ(piezas[0].num("orient"), c.orient);
-        EXPECT_EQ(piezas[0].num("row"), 17);
-        EXPECT_EQ(piezas[0].txt("well"), pozo(c.fondo));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto events = play("zaldor\nvelocidad 0\naceleracion 0\nlineas 3\nnivel 1\n",
+                                 std::string("503 ") + c.keys + repeat_key("2", 18) + "\n", seed, 3000);
+        const auto pieces = events_of_kind(events, "piece");
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].number("piece"), c.piece);
+        EXPECT_EQ(pieces[0].number("orient"), c.orient);
+        EXPECT_EQ(pieces[0].number("row"), 17);
+        EXPECT_EQ(pieces[0].text("well"), well_text(c.bottom));
     }
 }
 
-TEST(Juego, SinSitioParaCaerPosaEnLaFilaCeroYLaSiguienteAcaba)
+TEST(Play, NoRoomToFallLandsOnRowZeroAndTheNextPieceEndsTheGame)
 {
-    const std::vector<std::string> columna(18, "....1.....");
-    const uint16_t semilla = semillapara(0, true);
-    std::vector<std::string> lleno(20, "....1.....");
-    lleno[0] = lleno[1] = "....11....";
-    struct caso {
-        const char* teclas;
+    const std::vector<std::string> column(18, "....1.....");
+    const uint16_t seed = seed_for_first_piece(0, true);
+    std::vector<std::string> full(20, "....1.....");
+    full[0] = full[1] = "....11....";
+    struct Case {
+        const char* keys;
         long t;
     };
-    const caso casos[] = {{"", 502 + 601 + 40}, {"503 2\n", 502 + 1 + 40}};
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.teclas);
-        const partida p = juega(nivel("lineas 3\n", columna), c.teclas, semilla, 3000);
-        const auto piezas = delos(p.eventos, "piece");
-        const auto fin = delos(p.eventos, "over");
-        ASSERT_EQ(piezas.size(), 1u);
-        ASSERT_EQ(fin.size(), 1u);
-        EXPECT_EQ(piezas[0].num("row"), 0);
-        EXPECT_EQ(piezas[0].num("t"), c.t);
-        EXPECT_EQ(piezas[0].txt("well"), pozo(lleno));
-        EXPECT_EQ(fin[0].txt("why"), "full");
-        EXPECT_EQ(fin[0].num("t"), c.t);
+    const Case cases[] = {{"", 502 + 601 + 40}, {"503 2\n", 502 + 1 + 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto events = play(level_file("lineas 3\n", column), c.keys, seed, 3000);
+        const auto pieces = events_of_kind(events, "piece");
+        const auto over = events_of_kind(events, "over");
+        ASSERT_EQ(pieces.size(), 1u);
+        ASSERT_EQ(over.size(), 1u);
+        EXPECT_EQ(pieces[0].number("row"), 0);
+        EXPECT_EQ(pieces[0].t(), c.t);
+        EXPECT_EQ(pieces[0].text("well"), well_text(full));
+        EXPECT_EQ(over[0].text("why"), "full");
+        EXPECT_EQ(over[0].t(), c.t);
     }
 }
 
-TEST(Juego, SalirAMitadDeNivel)
+TEST(Play, QuitInTheMiddleOfALevel)
 {
-    const partida p = juega(nivel("lineas 3\n"), "700 q\n", 11, 3000);
-    ASSERT_GE(p.eventos.size(), 3u);
-    EXPECT_EQ(p.eventos[1].ev(), "level");
-    const evento& fin = p.eventos[2];
-    EXPECT_EQ(fin.ev(), "over");
-    EXPECT_EQ(fin.num("t"), 700);
-    EXPECT_EQ(fin.txt("why"), "quit");
-    EXPECT_TRUE(delos(p.eventos, "levelend").empty());
+    const auto events = play(level_file("lineas 3\n"), "700 q\n", 11, 3000);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[1].kind(), "level");
+    const TraceEvent& over = events[2];
+    EXPECT_EQ(over.kind(), "over");
+    EXPECT_EQ(over.t(), 700);
+    EXPECT_EQ(over.text("why"), "quit");
+    EXPECT_TRUE(events_of_kind(events, "levelend").empty());
 }
 
-TEST(Juego, CuatroFilasAcabanElNivelConTodosSusPremios)
+TEST(Play, FourRowsEndTheLevelWithAllTheirAwards)
 {
-    const std::vector<std::string> hueco(4, ".111111111");
-    const uint16_t semilla = semillapara(1, true);
-    struct caso {
-        const char* nombre;
-        const char* sonido;
-        const char* otronivel;
-        long tpieza;      // landing at pass 21 (22 with the sound key), then sweep and noise
-        long tfin;        // 20 rows of 10 ms, three flashes of 1000 ms, 3000 ms, 7000 ms on the closing level
-        long puntos;
+    const std::vector<std::string> gap(4, ".111111111");
+    const uint16_t seed = seed_for_first_piece(1, true);
+    struct Case {
+        const char* name;
+        const char* sound_key;
+        const char* next_level;
+        long piece_t; // landing at pass 21 (22 with the sound key), then sweep and noise
+        long end_t;   // 20 rows of 10 ms, three flashes of 1000 ms, 3000 ms, 7000 ms on the closing level
+        long score;
     };
-    const caso casos[] = {
+    const Case cases[] = {
         {"sound on, closing level next", "", "", 523 + 40 + 300, 863 + 200 + 3000 + 3000 + 7000, 1016000},
         {"sound off, closing level next", "s ", "", 524, 524 + 200 + 3000 + 3000 + 7000, 1016000},
         {"sound on, another level next", "", "nivel 2\n", 863, 863 + 200 + 3000 + 3000, 16000},
     };
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        const partida p = juega(nivel("lineas 3\n", hueco) + c.otronivel,
-                                std::string("503 ") + c.sonido + "4 4 4 4" + repite("2", 17) + "\n",
-                                semilla, c.tfin + 1);
-        const auto piezas = delos(p.eventos, "piece");
-        const auto fines = delos(p.eventos, "levelend");
-        const auto niveles = delos(p.eventos, "level");
-        ASSERT_EQ(piezas.size(), 1u);
-        ASSERT_EQ(fines.size(), 1u);
-        ASSERT_EQ(niveles.size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto events =
+            play(level_file("lineas 3\n", gap) + c.next_level,
+                 std::string("503 ") + c.sound_key + "4 4 4 4" + repeat_key("2", 17) + "\n", seed, c.end_t + 1);
+        const auto pieces = events_of_kind(events, "piece");
+        const auto ends = events_of_kind(events, "levelend");
+        const auto levels = events_of_kind(events, "level");
+        ASSERT_EQ(pieces.size(), 1u);
+        ASSERT_EQ(ends.size(), 1u);
+        ASSERT_EQ(levels.size(), 2u);
 
-        const evento& pz = piezas[0];
-        EXPECT_EQ(pz.num("t"), c.tpieza);
-        EXPECT_EQ(pz.num("rows"), 4);
-        EXPECT_EQ(pz.num("score"), 5000);
-        EXPECT_EQ(pz.num("lines"), 4);
-        EXPECT_EQ(pz.num("linestogo"), 0);
-        EXPECT_EQ(pz.num("bonus"), 2);
-        EXPECT_EQ(pz.num("height"), 0);
-        EXPECT_EQ(pz.txt("well"), std::string(200, '.'));
+        const TraceEvent& piece = pieces[0];
+        EXPECT_EQ(piece.t(), c.piece_t);
+        EXPECT_EQ(piece.number("rows"), 4);
+        EXPECT_EQ(piece.number("score"), 5000);
+        EXPECT_EQ(piece.number("lines"), 4);
+        EXPECT_EQ(piece.number("linestogo"), 0);
+        EXPECT_EQ(piece.number("bonus"), 2);
+        EXPECT_EQ(piece.number("height"), 0);
+        EXPECT_EQ(piece.text("well"), std::string(200, '.'));
 
         // 20 empty rows at 25 x 2 each, then the 10000 of a clean well.
-        EXPECT_EQ(fines[0].num("t"), c.tfin);
-        EXPECT_EQ(fines[0].num("level"), 1);
-        EXPECT_EQ(fines[0].num("empty"), 20);
-        EXPECT_EQ(fines[0].num("score"), c.puntos);
+        EXPECT_EQ(ends[0].t(), c.end_t);
+        EXPECT_EQ(ends[0].number("level"), 1);
+        EXPECT_EQ(ends[0].number("empty"), 20);
+        EXPECT_EQ(ends[0].number("score"), c.score);
 
-        EXPECT_EQ(niveles[1].num("t"), c.tfin);
-        EXPECT_EQ(niveles[1].num("level"), 2);
-        EXPECT_EQ(niveles[1].num("score"), c.puntos);
-        EXPECT_EQ(niveles[1].num("bonus"), 2);
+        EXPECT_EQ(levels[1].t(), c.end_t);
+        EXPECT_EQ(levels[1].number("level"), 2);
+        EXPECT_EQ(levels[1].number("score"), c.score);
+        EXPECT_EQ(levels[1].number("bonus"), 2);
     }
 }
 
-TEST(Juego, FilaLlenaDelPresetSeVaSinPuntos)
+TEST(Play, FullRowOfThePresetGoesWithoutPoints)
 {
-    const partida p = juega(nivel("lineas 3\n", {"2.2.......", "1111111111", "3.........", "4444444444"}),
-                            "", 3, 1000);
-    const auto niveles = delos(p.eventos, "level");
-    ASSERT_EQ(niveles.size(), 1u);
-    EXPECT_EQ(niveles[0].num("t"), 502);
-    EXPECT_EQ(niveles[0].num("score"), 0);
-    EXPECT_EQ(niveles[0].num("linestogo"), 3);
-    EXPECT_EQ(niveles[0].txt("well"), pozo({"2.2.......", "3........."}));
+    const auto events =
+        play(level_file("lineas 3\n", {"2.2.......", "1111111111", "3.........", "4444444444"}), "", 3, 1000);
+    const auto levels = events_of_kind(events, "level");
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].t(), 502);
+    EXPECT_EQ(levels[0].number("score"), 0);
+    EXPECT_EQ(levels[0].number("linestogo"), 3);
+    EXPECT_EQ(levels[0].text("well"), well_text({"2.2.......", "3........."}));
 }
 
-TEST(Juego, LadrillosAncladosYDuraderosAlBorrar)
+TEST(Play, AnchoredAndLastingBricksWhenRowsClear)
 {
     // The straight four fills column 0 and completes row 19 only: the 8 holds
     // its column above the hole it leaves, the 9 of the full row keeps its
     // column and the loose 9 settles onto it.
-    const uint16_t semilla = semillapara(1, true);
-    const partida p = juega(nivel("lineas 3\n", {".8........", ".3.......9", ".4........", ".111111119"}),
-                            "503 4 4 4 4" + repite("2", 17) + "\n", semilla, 3000);
-    const auto piezas = delos(p.eventos, "piece");
-    ASSERT_FALSE(piezas.empty());
-    EXPECT_EQ(piezas[0].num("t"), 523 + 40 + 75);
-    EXPECT_EQ(piezas[0].num("rows"), 1);
-    EXPECT_EQ(piezas[0].num("score"), 100);
-    EXPECT_EQ(piezas[0].txt("well"), pozo({".8........", "4.........", "43.......9", "44.......9"}));
+    const uint16_t seed = seed_for_first_piece(1, true);
+    const auto events = play(level_file("lineas 3\n", {".8........", ".3.......9", ".4........", ".111111119"}),
+                             "503 4 4 4 4" + repeat_key("2", 17) + "\n", seed, 3000);
+    const auto pieces = events_of_kind(events, "piece");
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].t(), 523 + 40 + 75);
+    EXPECT_EQ(pieces[0].number("rows"), 1);
+    EXPECT_EQ(pieces[0].number("score"), 100);
+    EXPECT_EQ(pieces[0].text("well"), well_text({".8........", "4.........", "43.......9", "44.......9"}));
 }
 
-TEST(Juego, SeisFilasDeUnGolpeCuentanComoTriple)
+TEST(Play, SixRowsAtOnceCountAsATriple)
 {
     // The straight five stands in the gap of five rows; the elevator, due at
     // every landing, pushes in a full row before the clearing.
-    const uint16_t semilla = semillaque([](generador& g) {
-        if (piezade(g.saca(), false) != 8) {
+    const uint16_t seed = seed_where([](GameRandom& g) {
+        if (piece_of(g.next(), false) != 8) {
             return false;
         }
-        g.saca();
-        g.saca();
+        g.next();
+        g.next();
         for (int c = 0; c < 10; ++c) {
-            if (g.saca() * 3 / 32768 == 0) {
+            if (g.next() * 3 / 32768 == 0) {
                 return false;
             }
-            g.saca();
+            g.next();
         }
         return true;
     });
-    const partida p =
-        juega("zaldor\nvelocidad 0\naceleracion 0\nlineas 10\nelevador 1\nnivel 1\naltura 5\npantalla\n"
-              ".111111111\n.111111111\n.111111111\n.111111111\n.111111111\n",
-              "503 5 4 4 4 4" + repite("2", 16) + "\n", semilla, 3000);
-    const auto piezas = delos(p.eventos, "piece");
-    ASSERT_FALSE(piezas.empty());
-    EXPECT_EQ(piezas[0].num("piece"), 8);
-    EXPECT_EQ(piezas[0].num("rows"), 6);
-    EXPECT_EQ(piezas[0].num("t"), 523 + 40 + 6 * 75);
-    EXPECT_EQ(piezas[0].num("score"), 500);
-    EXPECT_EQ(piezas[0].num("lines"), 6);
-    EXPECT_EQ(piezas[0].num("linestogo"), 4);
-    EXPECT_EQ(piezas[0].num("bonus"), 1);
-    EXPECT_EQ(piezas[0].txt("well"), std::string(200, '.'));
+    const auto events = play("zaldor\nvelocidad 0\naceleracion 0\nlineas 10\nelevador 1\nnivel 1\naltura 5\npantalla\n"
+                             ".111111111\n.111111111\n.111111111\n.111111111\n.111111111\n",
+                             "503 5 4 4 4 4" + repeat_key("2", 16) + "\n", seed, 3000);
+    const auto pieces = events_of_kind(events, "piece");
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].number("piece"), 8);
+    EXPECT_EQ(pieces[0].number("rows"), 6);
+    EXPECT_EQ(pieces[0].t(), 523 + 40 + 6 * 75);
+    EXPECT_EQ(pieces[0].number("score"), 500);
+    EXPECT_EQ(pieces[0].number("lines"), 6);
+    EXPECT_EQ(pieces[0].number("linestogo"), 4);
+    EXPECT_EQ(pieces[0].number("bonus"), 1);
+    EXPECT_EQ(pieces[0].text("well"), std::string(200, '.'));
 }
 
 // The well a landed piece leaves, from the well before it and the catalogue.
-std::string conpieza(std::string w, const evento& e)
+std::string with_piece(std::string well, const TraceEvent& e)
 {
-    const int m = static_cast<int>(e.num("piece"));
-    const int r = static_cast<int>(e.num("orient"));
+    const int m = static_cast<int>(e.number("piece"));
+    const int r = static_cast<int>(e.number("orient"));
     for (int i = 0; i < nladrillos[m]; ++i) {
-        const int x = static_cast<int>(e.num("col")) + coord[m][r * nladrillos[m] * 2 + 2 * i];
-        const int y = static_cast<int>(e.num("row")) + coord[m][r * nladrillos[m] * 2 + 2 * i + 1];
-        w[static_cast<size_t>(y * 10 + x)] = static_cast<char>('0' + pcolor[m]);
+        const int x = static_cast<int>(e.number("col")) + coord[m][r * nladrillos[m] * 2 + 2 * i];
+        const int y = static_cast<int>(e.number("row")) + coord[m][r * nladrillos[m] * 2 + 2 * i + 1];
+        well[static_cast<size_t>(y * 10 + x)] = static_cast<char>('0' + pcolor[m]);
     }
-    return w;
+    return well;
 }
 
-TEST(Juego, ElAscensorSubeTrasSusPiezasYUnaLimpiezaLoReinicia)
+TEST(Play, ElevatorRisesAfterItsPiecesAndAClearRestartsIt)
 {
     // The square fills the gap of row 19; the elevator, due every second
     // landing, then rises at the third and the fifth.
-    const uint16_t semilla = semillapara(0, true);
-    const partida p = juega(nivel("lineas 9\nelevador 2\n", {"11111111.."}),
-                            "503 6 6 6 6" + repite("2", 19) + "\n" + "600" + repite("2", 120) + "\n",
-                            semilla, 4000);
-    const auto niveles = delos(p.eventos, "level");
-    const auto piezas = delos(p.eventos, "piece");
-    ASSERT_EQ(niveles.size(), 1u);
-    ASSERT_GE(piezas.size(), 5u);
-    EXPECT_EQ(piezas[0].num("rows"), 1);
+    const uint16_t seed = seed_for_first_piece(0, true);
+    const auto events =
+        play(level_file("lineas 9\nelevador 2\n", {"11111111.."}),
+             "503 6 6 6 6" + repeat_key("2", 19) + "\n" + "600" + repeat_key("2", 120) + "\n", seed, 4000);
+    const auto levels = events_of_kind(events, "level");
+    const auto pieces = events_of_kind(events, "piece");
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_GE(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0].number("rows"), 1);
 
-    std::string antes = niveles[0].txt("well");
-    const bool sube[] = {false, false, true, false, true};
+    std::string before = levels[0].text("well");
+    const bool rises[] = {false, false, true, false, true};
     for (size_t k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
-        const evento& e = piezas[k];
-        std::string esperado = conpieza(antes, e);
-        const std::string& w = e.txt("well");
+        const TraceEvent& e = pieces[k];
+        std::string expected = with_piece(before, e);
+        const std::string w = e.text("well");
         if (k == 0) {
-            esperado = pozo({"........11"});
-        } else if (sube[k]) {
-            EXPECT_EQ(w.substr(0, 190), esperado.substr(10, 190));
+            expected = well_text({"........11"});
+        } else if (rises[k]) {
+            EXPECT_EQ(w.substr(0, 190), expected.substr(10, 190));
             for (size_t i = 190; i < 200; ++i) {
                 EXPECT_TRUE(w[i] == '.' || (w[i] >= '1' && w[i] <= '5')) << w.substr(190);
             }
-            esperado = w;
+            expected = w;
         }
-        EXPECT_EQ(e.num("rows"), k == 0 ? 1 : 0);
-        EXPECT_EQ(w, esperado);
-        antes = w;
+        EXPECT_EQ(e.number("rows"), k == 0 ? 1 : 0);
+        EXPECT_EQ(w, expected);
+        before = w;
     }
 }
 
-TEST(Juego, LaOportunidadDeDefectoSeSacaAunqueNoHayaDefectos)
+TEST(Play, DefectChanceIsDrawnEvenWithDefectsOff)
 {
     // Pieces pile up in the middle, so nothing clears and nothing else draws:
     // the pieces are every other value after the first, the values between
     // being the defect chance of each new piece.
-    const uint16_t semilla = 2024;
-    const partida p = juega(nivel("lineas 3\n"), "503" + repite("2", 150) + "\n", semilla, 5000);
-    const auto piezas = delos(p.eventos, "piece");
-    ASSERT_GE(piezas.size(), 4u);
-    generador g{semilla};
-    int siguiente = piezade(g.saca(), true);
-    for (const evento& e : piezas) {
-        EXPECT_EQ(e.num("piece"), siguiente);
-        g.saca();
-        siguiente = piezade(g.saca(), true);
+    const uint16_t seed = 2024;
+    const auto events = play(level_file("lineas 3\n"), "503" + repeat_key("2", 150) + "\n", seed, 5000);
+    const auto pieces = events_of_kind(events, "piece");
+    ASSERT_GE(pieces.size(), 4u);
+    GameRandom g{seed};
+    int next = piece_of(g.next(), true);
+    for (const TraceEvent& e : pieces) {
+        EXPECT_EQ(e.number("piece"), next);
+        g.next();
+        next = piece_of(g.next(), true);
     }
-    EXPECT_EQ(delos(p.eventos, "over").at(0).txt("why"), "full");
+    const auto over = events_of_kind(events, "over");
+    ASSERT_FALSE(over.empty());
+    EXPECT_EQ(over[0].text("why"), "full");
 }
 
-TEST(Juego, LaPiezaDefectuosaSoloAtiendeSonidoYSalida)
+TEST(Play, DefectivePieceHeedsOnlySoundAndQuit)
 {
     // Every chance comes up: the second piece is defective and its down keys
     // are read and dropped, while the quit key still ends the game.
-    const partida p = juega(nivel("lineas 3\ndefectos 1\n"), "503" + repite("2", 60) + "\n3000 q\n", 8, 6000);
-    const auto piezas = delos(p.eventos, "piece");
-    const auto fin = delos(p.eventos, "over");
-    ASSERT_EQ(piezas.size(), 1u);
-    EXPECT_LT(piezas[0].num("t"), 600);
-    ASSERT_EQ(fin.size(), 1u);
-    EXPECT_EQ(fin[0].num("t"), 3000);
-    EXPECT_EQ(fin[0].txt("why"), "quit");
+    const auto events = play(level_file("lineas 3\ndefectos 1\n"), "503" + repeat_key("2", 60) + "\n3000 q\n", 8, 6000);
+    const auto pieces = events_of_kind(events, "piece");
+    const auto over = events_of_kind(events, "over");
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_LT(pieces[0].t(), 600);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].t(), 3000);
+    EXPECT_EQ(over[0].text("why"), "quit");
 }
 
-// In process, to start a level with the multiplier already at its top.
-int juegoconbonusalto()
+// Played in process instead of the program's flow, to start a level with the
+// multiplier already at its top.
+int play_with_top_bonus()
 {
     reset_game_state();
     e = 12;
@@ -577,9 +459,9 @@ int juegoconbonusalto()
     r.aceleracion = 0;
     r.juego = 255;
     r.altura = 4;
-    for (int f = 16; f < 20; ++f) {
-        for (int c = 1; c < 10; ++c) {
-            r.pantalla[f][c] = 1;
+    for (int y = 16; y < 20; ++y) {
+        for (int x = 1; x < 10; ++x) {
+            r.pantalla[y][x] = 1;
         }
     }
     lastlevel = 10;
@@ -589,73 +471,51 @@ int juegoconbonusalto()
     return game() == 0 ? 0 : 3;
 }
 
-TEST(Juego, ElBonusSeQuedaEn255)
+TEST(Play, BonusStaysAt255)
 {
-    Directorio d("");
-    std::ofstream(d.ruta() / "teclas.txt") << "1 4 4 4 4" << repite("2", 17) << "\n";
-    const std::string teclas = (d.ruta() / "teclas.txt").string();
-    const std::string traza = (d.ruta() / "traza.jsonl").string();
-    const std::string semilla = std::to_string(semillapara(1, true));
-    std::vector<std::string> args = {"zaldor", "--headless", "--keys", teclas, "--seed", semilla,
-                                     "--trace", traza, "--until", "20000"};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    EXPECT_EQ(run_program(static_cast<int>(argv.size()), argv.data(), juegoconbonusalto), 0);
+    TempFolder folder;
+    write_file(folder / "keys.txt", "1 4 4 4 4" + repeat_key("2", 17) + "\n");
+    const std::string seed = std::to_string(seed_for_first_piece(1, true));
+    const RunResult run = run_in_process({"--headless", "--keys", folder / "keys.txt", "--seed", seed, "--trace",
+                                          folder / "trace.jsonl", "--until", "20000"},
+                                         play_with_top_bonus);
+    EXPECT_EQ(run.status, 0);
 
-    const auto eventos = leetraza(traza);
-    const auto piezas = delos(eventos, "piece");
-    const auto fines = delos(eventos, "levelend");
-    ASSERT_EQ(piezas.size(), 1u);
-    ASSERT_EQ(fines.size(), 1u);
-    EXPECT_EQ(piezas[0].num("rows"), 4);
-    EXPECT_EQ(piezas[0].num("bonus"), 255);
-    EXPECT_EQ(piezas[0].num("score"), 5000 * 255);
-    EXPECT_EQ(fines[0].num("score"), 5000 * 255 + 20 * 25 * 255 + 10000);
-}
-
-// Runs the whole program in this process and leaves its pages to look at.
-int juegaaqui(const std::string& niveles, const std::string& teclas, uint16_t semilla, long hasta)
-{
-    Directorio d(niveles);
-    std::ofstream(d.ruta() / "teclas.txt") << teclas;
-    const fs::path antes = fs::current_path();
-    fs::current_path(d.ruta());
-    std::vector<std::string> args = {"zaldor", "--headless", "--keys", "teclas.txt", "--seed",
-                                     std::to_string(semilla), "--until", std::to_string(hasta)};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    const int estado = run_program(static_cast<int>(argv.size()), argv.data(), program_main);
-    fs::current_path(antes);
-    return estado;
+    const auto events = read_trace(folder / "trace.jsonl");
+    const auto pieces = events_of_kind(events, "piece");
+    const auto ends = events_of_kind(events, "levelend");
+    ASSERT_EQ(pieces.size(), 1u);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(pieces[0].number("rows"), 4);
+    EXPECT_EQ(pieces[0].number("bonus"), 255);
+    EXPECT_EQ(pieces[0].number("score"), 5000 * 255);
+    EXPECT_EQ(ends[0].number("score"), 5000 * 255 + 20 * 25 * 255 + 10000);
 }
 
 // The colours of the shown page inside a box, both corners included.
-std::vector<int> colores(int x0, int y0, int x1, int y1)
+std::vector<int> colours_shown(int x0, int y0, int x1, int y1)
 {
-    std::vector<int> vistos;
+    std::vector<int> seen;
     const uint8_t* p = page_pixels(visual_page());
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const int c = p[y * SCREEN_WIDTH + x];
-            if (std::find(vistos.begin(), vistos.end(), c) == vistos.end()) {
-                vistos.push_back(c);
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) {
+                seen.push_back(c);
             }
         }
     }
-    std::sort(vistos.begin(), vistos.end());
-    return vistos;
+    std::sort(seen.begin(), seen.end());
+    return seen;
 }
 
-int primeracolumna(int color, int y0, int y1)
+// The leftmost column of the shown page holding the colour between two rows, or -1.
+int first_column_of(int colour, int y0, int y1)
 {
     const uint8_t* p = page_pixels(visual_page());
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
         for (int y = y0; y <= y1; ++y) {
-            if (p[y * SCREEN_WIDTH + x] == color) {
+            if (p[y * SCREEN_WIDTH + x] == colour) {
                 return x;
             }
         }
@@ -663,53 +523,53 @@ int primeracolumna(int color, int y0, int y1)
     return -1;
 }
 
-TEST(Juego, TextosDePremioEnSuColor)
+TEST(Play, AwardTextsInTheirColours)
 {
-    struct caso {
-        const char* nombre;
-        long hasta;
-        int color;
+    struct Case {
+        const char* name;
+        long until;
+        int colour;
     };
     // After the four-row clear of the first piece (its event at 863), the
     // award shows until the end count clears it at 1063; then the clean
     // well's award flashes in light grey, 500 ms on and 500 ms off.
-    const caso casos[] = {
+    const Case cases[] = {
         {"four rows", 900, 14},
         {"clean well, shown", 1300, 7},
         {"clean well, cleared", 1800, 0},
     };
-    const uint16_t semilla = semillapara(1, true);
-    for (const caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        juegaaqui(nivel("lineas 3\n", std::vector<std::string>(4, ".111111111")),
-                  "1 space\n2 enter\n503 4 4 4 4" + repite("2", 17) + "\n", semilla, c.hasta);
-        const std::vector<int> esperados = c.color == 0 ? std::vector<int>{0} : std::vector<int>{0, c.color};
-        EXPECT_EQ(colores(350, 300, 639, 339), esperados);
+    const uint16_t seed = seed_for_first_piece(1, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_levels(level_file("lineas 3\n", std::vector<std::string>(4, ".111111111")),
+                   "1 space\n2 enter\n503 4 4 4 4" + repeat_key("2", 17) + "\n", seed, c.until);
+        const std::vector<int> expected = c.colour == 0 ? std::vector<int>{0} : std::vector<int>{0, c.colour};
+        EXPECT_EQ(colours_shown(350, 300, 639, 339), expected);
     }
 }
 
-TEST(Juego, TarjetaDeFase)
+TEST(Play, StageCard)
 {
     // Three levels, so the closing level's name goes to the next stage.
-    const std::string niveles = nivel("lineas 3\n") + "nivel 2\nnivel 3\n";
-    const std::string teclas = "1 space\n5000 enter\n";
+    const std::string levels = level_file("lineas 3\n") + "nivel 2\nnivel 3\n";
+    const std::string keys = "1 space\n5000 enter\n";
 
-    juegaaqui(niveles, teclas, 1, 1000);
+    run_levels(levels, keys, 1, 1000);
     EXPECT_EQ(visual_page(), 0);
-    EXPECT_NE(primeracolumna(12, 24, 100), -1);
+    EXPECT_NE(first_column_of(12, 24, 100), -1);
     // The number 1 from (260, 120); the name "UNO" and its newline from 287 - 12 x 4.
-    const int numero = primeracolumna(13, 120, 200);
-    EXPECT_GE(numero, 260);
-    EXPECT_LT(numero, 280);
-    const int nombre = primeracolumna(14, 252, 300);
-    EXPECT_GE(nombre, 239);
-    EXPECT_LT(nombre, 251);
+    const int number = first_column_of(13, 120, 200);
+    EXPECT_GE(number, 260);
+    EXPECT_LT(number, 280);
+    const int name = first_column_of(14, 252, 300);
+    EXPECT_GE(name, 239);
+    EXPECT_LT(name, 251);
 
     // Page 1 is shown while the play screen is rebuilt, then the well.
-    juegaaqui(niveles, teclas, 1, 5200);
+    run_levels(levels, keys, 1, 5200);
     EXPECT_EQ(visual_page(), 1);
-    EXPECT_EQ(colores(0, 0, 639, 349), std::vector<int>{0});
-    juegaaqui(niveles, teclas, 1, 5600);
+    EXPECT_EQ(colours_shown(0, 0, 639, 349), std::vector<int>{0});
+    run_levels(levels, keys, 1, 5600);
     EXPECT_EQ(visual_page(), 0);
 }
 
