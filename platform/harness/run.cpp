@@ -212,6 +212,7 @@ int run_program(int argc, char** argv, int (*game_main)())
     close_text_file();
     keep_settings_in("");
     choose_start_level(0);
+    set_data_folders({""});
     device = &HEADLESS_DEVICE;
     return ok ? status : 73;
 }
