@@ -1,9 +1,10 @@
 // Long run: a bot plays the endless closing level for hours of game time, headless, and the trace is checked event by event.
 //
-// Usage: maraton [DATOS [HORAS [SEMILLA]]]
-//   DATOS    directory holding evgraph.dat (default: data of the current directory)
-//   HORAS    game time to play, in hours (default 10)
-//   SEMILLA  the game's seed (default 4242)
+// Usage: bench_long_run [DATA_FOLDER [HOURS [SEED]]]
+//   DATA_FOLDER  folder holding evgraph.dat; left out or given as "", the data
+//                the build puts beside the program (../share/zaldor from its folder)
+//   HOURS        game time to play in each of the two runs, in hours (default 10)
+//   SEED         the game's seed (default 4242)
 //
 // The level file holds one short level, so the closing level (elevator and
 // defects on, five-brick pieces) comes at once. The bot sees the falling
@@ -15,8 +16,8 @@
 // to by itself. Each must end by its time limit; every piece event is
 // checked against the one before: awards times the bonus, lines, the bonus
 // held at 255, speed within 0 to 600, the height against the well, the
-// counters wrapping as their widths give. Prints the figures; exit status 0
-// when all held.
+// counters wrapping as their widths give. Prints the figures of each run;
+// exit status 0 when all held, 1 otherwise.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -29,10 +30,10 @@
 
 #include <unistd.h>
 
-#include "game/state.h"
 #include "game/pieces.h"
-#include "game/well.h"
 #include "game/program.h"
+#include "game/state.h"
+#include "game/well.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/harness/pilot.h"
@@ -45,68 +46,67 @@ namespace {
 
 // One level of one line, its preset leaving column 4 open where pieces
 // enter: the closing level follows after the first row.
-const char NIVELES[] =
-    "nivel 1\n"
-    "nombre MARATON\n"
-    "lineas 1\n"
-    "altura 1\n"
-    "pantalla\n"
-    "1234.67890\n";
+const char LONG_RUN_LEVELS[] = "nivel 1\n"
+                               "nombre LONG RUN\n"
+                               "lineas 1\n"
+                               "altura 1\n"
+                               "pantalla\n"
+                               "1234.67890\n";
 
 struct Bot {
-    bool arriba = false;         // set the counters near their tops on the closing level
-    bool puesto = false;         // done for the game being played
-    int64_t ultimoenvio = -1;    // one byte per game millisecond: no discard loop runs for ever
+    bool counters_near_top = false; // set the counters near their tops on the closing level
+    bool counters_set = false;      // done for the game being played
+    int64_t last_sent = -1;         // one byte per game millisecond: no discard loop runs for ever
     Plan plan;
 };
 Bot bot;
 
 // The falling piece as painted in the miniature of the level being played:
 // cells painted there over empty well cells, matched against every shape.
-bool observa(Lugar& visto)
+bool find_falling_piece(Placement& seen)
 {
-    const uint8_t* p = page_pixels(0);
+    const uint8_t* page = page_pixels(0);
     int xs[5];
     int ys[5];
-    int cuantas = 0;
-    int color = -1;
-    for (int fila = 0; fila < 20; fila++) {
+    int count = 0;
+    int colour = -1;
+    for (int row = 0; row < 20; row++) {
         for (int col = 0; col < 10; col++) {
-            const uint8_t c = enminiatura(p, fila, col);
-            if (matriz[fila][col] == EMPTY && c != 0) {
-                if (cuantas == 5) {
+            const uint8_t c = miniature_colour(page, row, col);
+            if (matriz[row][col] == EMPTY && c != 0) {
+                if (count == 5) {
                     return false;
                 }
-                xs[cuantas] = col;
-                ys[cuantas] = fila;
-                color = c;
-                cuantas++;
+                xs[count] = col;
+                ys[count] = row;
+                colour = c;
+                count++;
             }
         }
     }
-    if (cuantas == 0) {
+    if (count == 0) {
         return false;
     }
-    for (int16_t m = static_cast<int16_t>(primerapieza()); m <= ultimapieza(); m++) {
-        if (nladrillos[m] != cuantas || pcolor[m] + 8 != color) {
+    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
+        if (nladrillos[m] != count || pcolor[m] + 8 != colour) {
             continue;
         }
         for (int8_t r = 0; r < npos[m]; r++) {
             // The origin that puts brick 0 on each painted cell in turn.
-            for (int k = 0; k < cuantas; k++) {
-                Lugar l{m, r, 0, 0};
-                l.col = static_cast<int8_t>(xs[k] - coord[m][r * cuantas * 2]);
-                l.row = static_cast<int8_t>(ys[k] - coord[m][r * cuantas * 2 + 1]);
-                bool igual = true;
-                for (int i = 0; i < cuantas && igual; i++) {
-                    bool hay = false;
-                    for (int j = 0; j < cuantas; j++) {
-                        hay = hay || (xs[j] == brickx(l, i) && ys[j] == bricky(l, i));
+            for (int k = 0; k < count; k++) {
+                Placement p{m, r, 0, 0};
+                p.col = static_cast<int8_t>(xs[k] - coord[m][r * count * 2]);
+                p.row = static_cast<int8_t>(ys[k] - coord[m][r * count * 2 + 1]);
+                bool matches = true;
+                for (int i = 0; i < count && matches; i++) {
+                    bool painted = false;
+                    for (int j = 0; j < count; j++) {
+                        painted = painted || (xs[j] == brick_x(p, i) && ys[j] == brick_y(p, i));
                     }
-                    igual = hay;
+                    matches = painted;
                 }
-                if (igual) {
-                    visto = l;
+                if (matches) {
+                    seen = p;
                     return true;
                 }
             }
@@ -119,321 +119,338 @@ bool observa(Lugar& visto)
 // landing, rows cleared with the piece's own bricks, few changes between
 // full and empty cells along rows and columns, no holes, no deep wells. Four
 // and five rows at once count extra: they raise the bonus.
-double valoracaida(const Lugar& p)
+double value_of_drop(const Placement& p)
 {
     int8_t w[20][10];
-    int propias;
-    const int llenas = asienta(p, w, propias);
+    int own_bricks;
+    const int full_rows = drop_into(p, w, own_bricks);
     const int n = nladrillos[p.m];
-    int arriba = 20;
-    int abajo = 0;
+    int top = 20;
+    int bottom = 0;
     for (int i = 0; i < n; i++) {
-        arriba = bricky(p, i) < arriba ? bricky(p, i) : arriba;
-        abajo = bricky(p, i) > abajo ? bricky(p, i) : abajo;
+        top = brick_y(p, i) < top ? brick_y(p, i) : top;
+        bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
     }
-    const double altura = 20 - (arriba + abajo) / 2.0;
-    int cambiosfila = 0;
-    int cambioscol = 0;
-    int huecos = 0;
-    int pozos = 0;
-    for (int fila = 0; fila < 20; fila++) {
-        bool antes = true;   // the walls count as full
+    const double landing_height = 20 - (top + bottom) / 2.0;
+    int row_transitions = 0;
+    int column_transitions = 0;
+    int holes = 0;
+    int well_depths = 0;
+    for (int row = 0; row < 20; row++) {
+        bool previous_full = true; // the walls count as full
         for (int col = 0; col < 10; col++) {
-            const bool lleno = w[fila][col] != EMPTY;
-            cambiosfila += lleno != antes;
-            antes = lleno;
+            const bool full = w[row][col] != EMPTY;
+            row_transitions += full != previous_full;
+            previous_full = full;
         }
-        cambiosfila += !antes;
+        row_transitions += !previous_full;
     }
     for (int col = 0; col < 10; col++) {
-        bool antes = false;
-        int hondo = 0;
-        for (int fila = 0; fila < 20; fila++) {
-            const bool lleno = w[fila][col] != EMPTY;
-            cambioscol += lleno != antes;
-            huecos += !lleno && antes;
-            antes = lleno;
-            const bool izq = col == 0 || w[fila][col - 1] != EMPTY;
-            const bool dcha = col == 9 || w[fila][col + 1] != EMPTY;
-            if (!lleno && izq && dcha && col != 9) {
-                hondo++;
-                pozos += hondo;
+        bool previous_full = false;
+        int depth = 0;
+        for (int row = 0; row < 20; row++) {
+            const bool full = w[row][col] != EMPTY;
+            column_transitions += full != previous_full;
+            holes += !full && previous_full;
+            previous_full = full;
+            const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
+            const bool right_full = col == 9 || w[row][col + 1] != EMPTY;
+            if (!full && left_full && right_full && col != 9) {
+                depth++;
+                well_depths += depth;
             } else {
-                hondo = 0;
+                depth = 0;
             }
         }
-        cambioscol += !antes;
+        column_transitions += !previous_full;
     }
-    int enpozo = 0;
+    // The last column is kept open for clears of four or five rows.
+    int in_last_column = 0;
     for (int i = 0; i < n; i++) {
-        enpozo += brickx(p, i) == 9;
+        in_last_column += brick_x(p, i) == 9;
     }
-    const double quieto = llenas >= 4 ? 30.0 * llenas : -3.0 * enpozo;
-    return -altura + llenas * propias - cambiosfila - cambioscol - 4.0 * huecos - pozos + quieto;
+    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
+        big_clear;
 }
 
-void pilota(bool blocking)
+void pilot(bool blocking)
 {
-    const int64_t ahora = game_time();
+    const int64_t now = game_time();
     // A blocking read always gets its key; a discard loop asks without blocking.
-    if (!blocking && ahora <= bot.ultimoenvio) {
+    if (!blocking && now <= bot.last_sent) {
         return;
     }
     // The stage card, the game over screen and the menu: any key will do,
     // and space starts a game.
-    Lugar visto;
-    if (blocking || !observa(visto)) {
-        if (blocking || level == 0 || ahora > bot.ultimoenvio + 1000) {
-            bot.ultimoenvio = ahora;
+    Placement seen;
+    if (blocking || !find_falling_piece(seen)) {
+        if (blocking || level == 0 || now > bot.last_sent + 1000) {
+            bot.last_sent = now;
             queue_key(' ');
         }
         return;
     }
     if (level == 1) {
-        bot.puesto = false;
-    } else if (bot.arriba && !bot.puesto && level == lastlevel) {
+        bot.counters_set = false;
+    } else if (bot.counters_near_top && !bot.counters_set && level == lastlevel) {
         // The bot cannot climb that high itself: the counters start near the
         // top of their widths, so the hours that follow show them held or
         // wrapping as the widths give.
-        bot.puesto = true;
+        bot.counters_set = true;
         bonus = 255;
         score = 4294960000u;
         lines = 65530;
     }
-    bot.ultimoenvio = ahora;
-    queue_key(siguientetecla(bot.plan, visto, valoracaida));
+    bot.last_sent = now;
+    queue_key(next_key(bot.plan, seen, value_of_drop));
 }
 
-// Field k of a flat JSON line, as a number; -1 when absent.
-long long campo(const std::string& l, const char* k)
+// Field k of a flat JSON line, as a number; -1 when absent. The long run
+// reads its trace as it goes, without the tests' reader.
+long long number_field(const std::string& l, const char* k)
 {
-    const std::string clave = std::string("\"") + k + "\":";
-    const size_t i = l.find(clave);
-    return i == std::string::npos ? -1 : std::strtoll(l.c_str() + i + clave.size(), nullptr, 10);
+    const std::string key = std::string("\"") + k + "\":";
+    const size_t i = l.find(key);
+    return i == std::string::npos ? -1 : std::strtoll(l.c_str() + i + key.size(), nullptr, 10);
 }
 
-std::string texto(const std::string& l, const char* k)
+std::string text_field(const std::string& l, const char* k)
 {
-    const std::string clave = std::string("\"") + k + "\":\"";
-    const size_t i = l.find(clave);
+    const std::string key = std::string("\"") + k + "\":\"";
+    const size_t i = l.find(key);
     if (i == std::string::npos) {
         return "";
     }
-    const size_t a = i + clave.size();
-    return l.substr(a, l.find('"', a) - a);
+    const size_t start = i + key.size();
+    return l.substr(start, l.find('"', start) - start);
 }
 
-uint32_t puntos(long long n)
+uint32_t clear_award(long long rows)
 {
-    return n == 1 ? 100 : n == 2 ? 250 : n == 4 ? 5000 : n == 5 ? 25000 : 500;
+    return rows == 1 ? 100 : rows == 2 ? 250 : rows == 4 ? 5000 : rows == 5 ? 25000 : 500;
 }
 
-struct Cifras {
-    long long piezas = 0;
-    long long partidas = 0;
-    long long enelultimo = 0;      // pieces landed on the closing level
-    long long limpiezas[7] = {};   // by rows of the first clearing, 6 for 6 or more
-    long long vueltasscore = 0;
-    long long vueltaslines = 0;
-    long long bonusmax = 0;
-    long long bonus255 = -1;       // game time the bonus first reached 255
-    long long piezasa255 = 0;      // pieces landed with the bonus held at 255
-    long long huecomax = 0;        // the longest game time between two landings in a game
-    long long fallos = 0;
-    std::string ultima;            // the last piece event
+struct Figures {
+    long long pieces = 0;
+    long long games = 0;
+    long long on_closing_level = 0;   // pieces landed on the closing level
+    long long clears_by_rows[7] = {}; // by rows of the first clearing, 6 for 6 or more
+    long long score_wraps = 0;
+    long long lines_wraps = 0;
+    long long highest_bonus = 0;
+    long long bonus_255_from = -1; // game time the bonus first reached 255
+    long long pieces_at_255 = 0;   // pieces landed with the bonus held at 255
+    long long longest_gap = 0;     // the longest game time between two landings in a game
+    long long faults = 0;
+    std::string last_piece; // the last piece event
 };
 
 // Reads the trace as it is, line by line, checking each piece against the one before.
-// arriba: the first piece of each closing level carries the counters the
-// bot set; it is taken as the new start instead of being checked.
-void compruebatraza(const fs::path& fichero, bool arriba, Cifras& c)
+// counters_near_top: the first piece of each closing level carries the
+// counters the bot set; it is taken as the new start instead of being checked.
+void check_trace(const fs::path& file, bool counters_near_top, Figures& f)
 {
-    bool saltar = false;
-    std::ifstream f(fichero);
+    bool take_as_start = false;
+    std::ifstream in(file);
     std::string l;
     long long score = 0;
     long long lines = 0;
     long long bonus = 1;
-    long long anterior = -1;
-    auto falla = [&](const char* que) {
-        if (c.fallos++ < 10) {
-            std::fprintf(stderr, "maraton: %s\n  %s\n", que, l.c_str());
+    long long previous_t = -1;
+    auto fault = [&](const char* what) {
+        if (f.faults++ < 10) {
+            std::fprintf(stderr, "long_run: %s\n  %s\n", what, l.c_str());
         }
     };
-    while (std::getline(f, l)) {
-        const std::string ev = texto(l, "ev");
-        const long long t = campo(l, "t");
-        if (ev == "level") {
-            saltar = arriba && campo(l, "level") == 2;
-            score = campo(l, "score");
-            bonus = campo(l, "bonus");
-            if (campo(l, "level") == 1) {
+    while (std::getline(in, l)) {
+        const std::string kind = text_field(l, "ev");
+        const long long t = number_field(l, "t");
+        if (kind == "level") {
+            take_as_start = counters_near_top && number_field(l, "level") == 2;
+            score = number_field(l, "score");
+            bonus = number_field(l, "bonus");
+            if (number_field(l, "level") == 1) {
                 lines = 0;
-                c.partidas++;
+                f.games++;
             }
-            anterior = t;
+            previous_t = t;
             continue;
         }
-        if (ev == "levelend") {
-            score = campo(l, "score");
+        if (kind == "levelend") {
+            score = number_field(l, "score");
             continue;
         }
-        if (ev != "piece") {
+        if (kind != "piece") {
             continue;
         }
-        c.piezas++;
-        c.ultima = l;
-        const long long n = campo(l, "rows");
-        if (saltar) {
-            saltar = false;
-            score = campo(l, "score");
-            lines = campo(l, "lines");
-            bonus = campo(l, "bonus");
-            anterior = t;
+        f.pieces++;
+        f.last_piece = l;
+        const long long n = number_field(l, "rows");
+        if (take_as_start) {
+            take_as_start = false;
+            score = number_field(l, "score");
+            lines = number_field(l, "lines");
+            bonus = number_field(l, "bonus");
+            previous_t = t;
             continue;
         }
         if (n < 0 || n > 20) {
-            falla("rows outside 0 to 20");
+            fault("rows outside 0 to 20");
         }
-        c.limpiezas[n > 6 ? 6 : n]++;
-        const uint32_t esperado = static_cast<uint32_t>(score + (n > 0 ? puntos(n) * bonus : 0));
-        const long long s = campo(l, "score");
-        if (s != esperado) {
-            falla("the score is not the award times the bonus, modulo 2^32");
+        f.clears_by_rows[n > 6 ? 6 : n]++;
+        const uint32_t expected_score = static_cast<uint32_t>(score + (n > 0 ? clear_award(n) * bonus : 0));
+        const long long s = number_field(l, "score");
+        if (s != expected_score) {
+            fault("the score is not the award times the bonus, modulo 2^32");
         }
-        c.vueltasscore += s < score;
-        const uint16_t lineas = static_cast<uint16_t>(lines + n);
-        const long long ln = campo(l, "lines");
-        if (ln != lineas) {
-            falla("lines did not grow by the rows cleared, modulo 2^16");
+        f.score_wraps += s < score;
+        const uint16_t expected_lines = static_cast<uint16_t>(lines + n);
+        const long long ln = number_field(l, "lines");
+        if (ln != expected_lines) {
+            fault("lines did not grow by the rows cleared, modulo 2^16");
         }
-        c.vueltaslines += ln < lines;
+        f.lines_wraps += ln < lines;
         long long b = bonus;
         if ((n == 4 || n == 5) && b < 255) {
             b++;
         }
-        if (campo(l, "bonus") != b) {
-            falla("the bonus did not follow the clear, or left 1 to 255");
+        if (number_field(l, "bonus") != b) {
+            fault("the bonus did not follow the clear, or left 1 to 255");
         }
-        const long long speed = campo(l, "speed");
+        const long long speed = number_field(l, "speed");
         if (speed < 0 || speed > 600) {
-            falla("speed outside 0 to 600");
+            fault("speed outside 0 to 600");
         }
-        const std::string pozo = texto(l, "well");
-        long long altura = 0;
-        bool celdas = pozo.size() == 200;
-        for (size_t i = 0; i < pozo.size(); i++) {
-            celdas = celdas && (pozo[i] == '.' || (pozo[i] >= '0' && pozo[i] <= '9'));
-            if (altura == 0 && pozo[i] != '.') {
-                altura = 20 - static_cast<long long>(i) / 10;
+        const std::string well = text_field(l, "well");
+        long long stack_height = 0;
+        bool cells_sound = well.size() == 200;
+        for (size_t i = 0; i < well.size(); i++) {
+            cells_sound = cells_sound && (well[i] == '.' || (well[i] >= '0' && well[i] <= '9'));
+            if (stack_height == 0 && well[i] != '.') {
+                stack_height = 20 - static_cast<long long>(i) / 10;
             }
         }
-        if (!celdas) {
-            falla("a well cell that is neither empty nor 0 to 9");
+        if (!cells_sound) {
+            fault("a well cell that is neither empty nor 0 to 9");
         }
-        if (campo(l, "height") != altura) {
-            falla("height does not agree with the well");
+        if (number_field(l, "height") != stack_height) {
+            fault("height does not agree with the well");
         }
-        if (campo(l, "level") == 2) {
-            c.enelultimo++;
-            if (campo(l, "linestogo") != 0) {
-                falla("lines to go on the closing level");
+        if (number_field(l, "level") == 2) {
+            f.on_closing_level++;
+            if (number_field(l, "linestogo") != 0) {
+                fault("lines to go on the closing level");
             }
         }
-        if (t - anterior > c.huecomax) {
-            c.huecomax = t - anterior;
+        if (t - previous_t > f.longest_gap) {
+            f.longest_gap = t - previous_t;
         }
-        anterior = t;
+        previous_t = t;
         score = s;
         lines = ln;
         bonus = b;
-        c.bonusmax = b > c.bonusmax ? b : c.bonusmax;
+        f.highest_bonus = b > f.highest_bonus ? b : f.highest_bonus;
         if (b == 255) {
-            c.piezasa255++;
-            if (c.bonus255 < 0) {
-                c.bonus255 = t;
+            f.pieces_at_255++;
+            if (f.bonus_255_from < 0) {
+                f.bonus_255_from = t;
             }
         }
     }
 }
 
 // One run of the given game time; prints its figures. True when all held.
-bool corrida(const fs::path& datos, long long ms, const std::string& semilla, bool arriba)
+bool play_run(const fs::path& data_folder, long long ms, const std::string& seed, bool counters_near_top)
 {
-    const fs::path dir = fs::temp_directory_path() / ("maraton." + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path folder = fs::temp_directory_path() / ("long_run." + std::to_string(::getpid()));
+    fs::create_directories(folder);
     std::error_code ec;
-    fs::copy_file(datos / "evgraph.dat", dir / "evgraph.dat", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(data_folder / "evgraph.dat", folder / "evgraph.dat", fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        std::fprintf(stderr, "maraton: no evgraph.dat in %s\n", datos.c_str());
+        std::fprintf(stderr, "long_run: no evgraph.dat in %s\n", data_folder.c_str());
+        fs::remove_all(folder, ec);
         return false;
     }
     {
-        std::ofstream f(dir / "levels.dat");
-        f << NIVELES;
+        std::ofstream f(folder / "levels.dat");
+        f << LONG_RUN_LEVELS;
     }
-    const fs::path antes = fs::current_path();
-    fs::current_path(dir);
+    const fs::path previous_folder = fs::current_path();
+    fs::current_path(folder);
 
-    std::vector<std::string> args = {"maraton", "--headless", "--seed", semilla, "--until", std::to_string(ms),
-                                     "--trace", "traza.jsonl"};
+    std::vector<std::string> args = {"bench_long_run", "--headless",       "--seed",  seed,
+                                     "--until",        std::to_string(ms), "--trace", "trace.jsonl"};
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
     }
     bot = Bot{};
-    bot.arriba = arriba;
-    set_pilot(pilota);
-    const auto inicio = std::chrono::steady_clock::now();
-    const int estado = run_program(static_cast<int>(args.size()), argv.data(), program_main);
-    const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    bot.counters_near_top = counters_near_top;
+    set_pilot(pilot);
+    const auto started = std::chrono::steady_clock::now();
+    const int status = run_program(static_cast<int>(args.size()), argv.data(), program_main);
+    const double wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     set_pilot(nullptr);
-    const long long final = game_time();
+    const long long reached = game_time();
 
-    Cifras c;
-    compruebatraza(dir / "traza.jsonl", arriba, c);
-    const auto tamano = fs::file_size(dir / "traza.jsonl", ec);
-    fs::current_path(antes);
-    fs::remove_all(dir, ec);
+    Figures f;
+    check_trace(folder / "trace.jsonl", counters_near_top, f);
+    const auto trace_bytes = fs::file_size(folder / "trace.jsonl", ec);
+    fs::current_path(previous_folder);
+    fs::remove_all(folder, ec);
 
-    std::printf("%s\n", arriba ? "counters set near their tops on reaching the closing level"
-                               : "counters as the bot earns them");
-    std::printf("  exit status          %d\n", estado);
-    std::printf("  game time reached    %lld ms of %lld\n", final, ms);
-    std::printf("  wall time            %.1f s (%.0f x real time)\n", pared, pared > 0 ? final / 1000.0 / pared : 0.0);
-    std::printf("  trace                %.1f MB\n", static_cast<double>(tamano) / 1e6);
-    std::printf("  games                %lld\n", c.partidas);
-    std::printf("  pieces landed        %lld (%lld on the closing level)\n", c.piezas, c.enelultimo);
-    std::printf("  clears by rows       1:%lld 2:%lld 3:%lld 4:%lld 5:%lld 6+:%lld\n", c.limpiezas[1], c.limpiezas[2],
-                c.limpiezas[3], c.limpiezas[4], c.limpiezas[5], c.limpiezas[6]);
-    std::printf("  bonus                highest %lld", c.bonusmax);
-    if (c.bonus255 >= 0) {
-        std::printf(", 255 from %lld ms on, %lld pieces landed there", c.bonus255, c.piezasa255);
+    std::printf("%s\n",
+                counters_near_top ? "counters set near their tops on reaching the closing level"
+                                  : "counters as the bot earns them");
+    std::printf("  exit status          %d\n", status);
+    std::printf("  game time reached    %lld ms of %lld\n", reached, ms);
+    std::printf("  wall time            %.1f s (%.0f x real time)\n", wall_seconds,
+                wall_seconds > 0 ? reached / 1000.0 / wall_seconds : 0.0);
+    std::printf("  trace                %.1f MB\n", static_cast<double>(trace_bytes) / 1e6);
+    std::printf("  games                %lld\n", f.games);
+    std::printf("  pieces landed        %lld (%lld on the closing level)\n", f.pieces, f.on_closing_level);
+    std::printf("  clears by rows       1:%lld 2:%lld 3:%lld 4:%lld 5:%lld 6+:%lld\n", f.clears_by_rows[1],
+                f.clears_by_rows[2], f.clears_by_rows[3], f.clears_by_rows[4], f.clears_by_rows[5],
+                f.clears_by_rows[6]);
+    std::printf("  bonus                highest %lld", f.highest_bonus);
+    if (f.bonus_255_from >= 0) {
+        std::printf(", 255 from %lld ms on, %lld pieces landed there", f.bonus_255_from, f.pieces_at_255);
     }
-    std::printf("\n  score wrapped        %lld times at 2^32\n", c.vueltasscore);
-    std::printf("  lines wrapped        %lld times at 2^16\n", c.vueltaslines);
-    std::printf("  longest between two landings  %lld ms\n", c.huecomax);
+    std::printf("\n  score wrapped        %lld times at 2^32\n", f.score_wraps);
+    std::printf("  lines wrapped        %lld times at 2^16\n", f.lines_wraps);
+    std::printf("  longest between two landings  %lld ms\n", f.longest_gap);
     std::printf("  last piece           score %lld, lines %lld, bonus %lld, speed %lld, height %lld\n",
-                campo(c.ultima, "score"), campo(c.ultima, "lines"), campo(c.ultima, "bonus"), campo(c.ultima, "speed"),
-                campo(c.ultima, "height"));
-    std::printf("  faults found         %lld\n", c.fallos);
+                number_field(f.last_piece, "score"), number_field(f.last_piece, "lines"),
+                number_field(f.last_piece, "bonus"), number_field(f.last_piece, "speed"),
+                number_field(f.last_piece, "height"));
+    std::printf("  faults found         %lld\n", f.faults);
     std::fflush(stdout);
 
     // The run ends only by its time limit: a crash or a stall never gets here
     // with the clock at the limit.
-    return estado == 0 && final == ms && c.fallos == 0 && c.enelultimo > 0;
+    return status == 0 && reached == ms && f.faults == 0 && f.on_closing_level > 0;
+}
+
+// The data the build puts beside the program: bin/bench_long_run finds share/zaldor/.
+fs::path installed_data_folder()
+{
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path("share/zaldor") : program.parent_path().parent_path() / "share" / "zaldor";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const fs::path datos = argc > 1 ? fs::absolute(argv[1]) : fs::absolute("data");
-    const double horas = argc > 2 ? std::atof(argv[2]) : 10.0;
-    const std::string semilla = argc > 3 ? argv[3] : "4242";
-    const long long ms = static_cast<long long>(horas * 3600000.0);
-    std::printf("maraton: seed %s, %.2f hours of game time a run\n", semilla.c_str(), horas);
-    const bool uno = corrida(datos, ms, semilla, false);
-    const bool dos = corrida(datos, ms, semilla, true);
-    return uno && dos ? 0 : 1;
+    const fs::path data_folder = argc > 1 && *argv[1] != '\0' ? fs::absolute(argv[1]) : installed_data_folder();
+    const double hours = argc > 2 ? std::atof(argv[2]) : 10.0;
+    const std::string seed = argc > 3 ? argv[3] : "4242";
+    const long long ms = static_cast<long long>(hours * 3600000.0);
+    std::printf("long_run: seed %s, %.2f hours of game time a run, data from %s\n", seed.c_str(), hours,
+                data_folder.c_str());
+    const bool earned_held = play_run(data_folder, ms, seed, false);
+    const bool near_top_held = play_run(data_folder, ms, seed, true);
+    return earned_held && near_top_held ? 0 : 1;
 }

@@ -9,63 +9,65 @@
 #include <vector>
 
 #include "display/graphics_setup.h"
-#include "tests/support/png_reader.h"
-#include "tests/support/run_in_process.h"
-#include "game/state.h"
 #include "game/pieces.h"
-#include "game/well.h"
 #include "game/program.h"
-#include "levels/tile_file.h"
+#include "game/state.h"
+#include "game/well.h"
 #include "levels/level_table.h"
+#include "levels/tile_file.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/harness/pilot.h"
 #include "platform/palette.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/in_process.h"
 #include "tests/support/placement_bot.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/trace_reader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void ningunarraya(int, int, int, int) {}
+void ignore_stroke(int, int, int, int) { }
 
 // The stage card draws the name at 287 - 12 m, m its stored length with the
 // newline: letters wider than 12 pixels push a long name off the right edge.
-int bordederecho(const char* nombre)
+int right_edge(const char* name)
 {
-    const int largo = static_cast<int>(std::strlen(nombre));
-    return 287 - 12 * largo + draw_text_strokes(TRIPLEX_FONT, 6, 0, 0, nombre, ningunarraya);
+    const int length = static_cast<int>(std::strlen(name));
+    return 287 - 12 * length + draw_text_strokes(TRIPLEX_FONT, 6, 0, 0, name, ignore_stroke);
 }
 
-TEST(Campana, CargaSinErroresConSusFasesNombradas)
+TEST(Campaign, LoadsWithoutErrorsAndNamesEveryStage)
 {
-    ConDatos d;
-    Resultado r = corre({"--check"}, program_main);
-    ASSERT_EQ(r.estado, 0) << r.salida;
-    EXPECT_EQ(r.salida, "WAIT A MOMENT.......\n");
+    DataFolder data;
+    const RunResult r = run_in_process({"--check"}, program_main);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "WAIT A MOMENT.......\n");
 
-    const int niveles = lastlevel - 1;
-    EXPECT_GE(niveles, 30);
+    const int level_count = lastlevel - 1;
+    EXPECT_GE(level_count, 30);
     // A whole number of stages, so the closing level opens a stage of its own.
-    EXPECT_EQ(niveles % 3, 0);
-    const int fases = niveles / 3;
-    EXPECT_GE(fases, 10);
+    EXPECT_EQ(level_count % 3, 0);
+    const int stage_count = level_count / 3;
+    EXPECT_GE(stage_count, 10);
 
-    for (int f = 0; f < fases; f++) {
-        const char* nombre = scrname[f];
-        const size_t largo = std::strlen(nombre);
-        ASSERT_GT(largo, 1u) << "stage " << f + 1 << " has no name";
-        EXPECT_EQ(nombre[largo - 1], '\n');
-        EXPECT_LE(bordederecho(nombre), SCREEN_WIDTH) << "stage " << f + 1 << ": " << nombre;
+    for (int s = 0; s < stage_count; s++) {
+        const char* name = scrname[s];
+        const size_t length = std::strlen(name);
+        ASSERT_GT(length, 1u) << "stage " << s + 1 << " has no name";
+        EXPECT_EQ(name[length - 1], '\n');
+        EXPECT_LE(right_edge(name), SCREEN_WIDTH) << "stage " << s + 1 << ": " << name;
     }
 
-    for (int n = 1; n <= niveles; n++) {
+    for (int n = 1; n <= level_count; n++) {
         const scrrec& s = scr[n];
         // Pieces enter at columns 2 to 7 of the top five rows.
-        for (int fila = 20 - s.altura; fila < 5; fila++) {
+        for (int row = 20 - s.altura; row < 5; row++) {
             for (int col = 2; col <= 7; col++) {
-                EXPECT_EQ(s.pantalla[fila][col], EMPTY) << "level " << n << " blocks the entry";
+                EXPECT_EQ(s.pantalla[row][col], EMPTY) << "level " << n << " blocks the entry";
             }
         }
     }
@@ -75,45 +77,45 @@ TEST(Campana, CargaSinErroresConSusFasesNombradas)
 // miniature of the level being played (painted cells over empty well
 // cells), picks a place by a plain heuristic, and sends one key per pass.
 struct Bot {
-    int ultimonivel = 3;       // the run ends once this level is won
-    bool empezada = false;     // the first stage card has been answered
-    int64_t ultimoenvio = -1;  // one byte per game millisecond, so no discard loops for ever
+    int last_level = 3;     // the run ends once this level is won
+    bool started = false;   // the first stage card has been answered
+    int64_t last_sent = -1; // one byte per game millisecond, so no discard loops for ever
     Plan plan;
 };
 Bot bot;
 
 // The falling piece as painted in the current miniature, or false when no piece is in sight.
-bool observa(Lugar& visto)
+bool find_falling_piece(Placement& seen)
 {
-    const uint8_t* p = page_pixels(0);
-    bool pintada[20][10] = {};
-    int cuantas = 0;
-    for (int fila = 0; fila < 20; fila++) {
+    const uint8_t* page = page_pixels(0);
+    bool painted[20][10] = {};
+    int count = 0;
+    for (int row = 0; row < 20; row++) {
         for (int col = 0; col < 10; col++) {
-            if (matriz[fila][col] == EMPTY && enminiatura(p, fila, col) != 0) {
-                pintada[fila][col] = true;
-                cuantas++;
+            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
+                painted[row][col] = true;
+                count++;
             }
         }
     }
-    for (int16_t m = static_cast<int16_t>(primerapieza()); m <= ultimapieza(); m++) {
-        if (nladrillos[m] != cuantas) {
+    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
+        if (nladrillos[m] != count) {
             continue;
         }
         for (int8_t r = 0; r < npos[m]; r++) {
-            for (int8_t fila = 0; fila < 20; fila++) {
+            for (int8_t row = 0; row < 20; row++) {
                 // An origin may lie left of every brick, or right of it.
                 for (int8_t col = -3; col < 12; col++) {
-                    Lugar l{m, r, col, fila};
-                    bool igual = true;
-                    for (int i = 0; i < cuantas && igual; i++) {
-                        const int x = brickx(l, i);
-                        const int y = bricky(l, i);
-                        igual = x >= 0 && x < 10 && y < 20 && pintada[y][x] &&
-                                enminiatura(p, y, x) == pcolor[m] + 8;
+                    const Placement p{m, r, col, row};
+                    bool matches = true;
+                    for (int i = 0; i < count && matches; i++) {
+                        const int x = brick_x(p, i);
+                        const int y = brick_y(p, i);
+                        matches = x >= 0 && x < 10 && y < 20 && painted[y][x] &&
+                            miniature_colour(page, y, x) == pcolor[m] + 8;
                     }
-                    if (igual) {
-                        visto = l;
+                    if (matches) {
+                        seen = p;
                         return true;
                     }
                 }
@@ -124,152 +126,143 @@ bool observa(Lugar& visto)
 }
 
 // Higher is better: few holes, a low and even stack, rows cleared.
-double valora(const int8_t w[20][10], int llenas)
+double well_value(const int8_t w[20][10], int full_rows)
 {
-    int alturas[10];
-    int huecos = 0;
+    int heights[10];
+    int holes = 0;
     for (int col = 0; col < 10; col++) {
-        alturas[col] = 0;
-        for (int fila = 0; fila < 20; fila++) {
-            if (w[fila][col] != EMPTY) {
-                if (alturas[col] == 0) {
-                    alturas[col] = 20 - fila;
+        heights[col] = 0;
+        for (int row = 0; row < 20; row++) {
+            if (w[row][col] != EMPTY) {
+                if (heights[col] == 0) {
+                    heights[col] = 20 - row;
                 }
-            } else if (alturas[col] > 0) {
-                huecos++;
+            } else if (heights[col] > 0) {
+                holes++;
             }
         }
     }
-    int total = 0;
-    int saltos = 0;
+    int total_height = 0;
+    int bumpiness = 0;
     for (int col = 0; col < 10; col++) {
-        total += alturas[col];
+        total_height += heights[col];
         if (col > 0) {
-            saltos += std::abs(alturas[col] - alturas[col - 1]);
+            bumpiness += std::abs(heights[col] - heights[col - 1]);
         }
     }
-    return 0.76 * llenas - 0.51 * total - 0.36 * huecos - 0.18 * saltos;
+    return 0.76 * full_rows - 0.51 * total_height - 0.36 * holes - 0.18 * bumpiness;
 }
 
 // The well valued after dropping the piece at p.
-double valoracaida(const Lugar& p)
+double value_of_drop(const Placement& p)
 {
     int8_t w[20][10];
-    int propias;
-    const int llenas = asienta(p, w, propias);
-    return valora(w, llenas);
+    int own_bricks;
+    const int full_rows = drop_into(p, w, own_bricks);
+    return well_value(w, full_rows);
 }
 
-void pilota(bool blocking)
+void pilot(bool blocking)
 {
-    const int64_t ahora = game_time();
-    if (!bot.empezada) {
+    const int64_t now = game_time();
+    if (!bot.started) {
         // The menu polls; the stage card is the first read that blocks, and
         // its key starts the game. Any key does, space will do.
-        if (blocking || ahora > bot.ultimoenvio) {
-            bot.ultimoenvio = ahora;
+        if (blocking || now > bot.last_sent) {
+            bot.last_sent = now;
             queue_key(' ');
-            bot.empezada = blocking;
+            bot.started = blocking;
         }
         return;
     }
     // Later blocking reads (the next stage card, game over) get nothing,
     // so the run ends there.
-    if (blocking || level > bot.ultimonivel) {
+    if (blocking || level > bot.last_level) {
         return;
     }
-    Lugar visto;
-    if (!observa(visto)) {
+    Placement seen;
+    if (!find_falling_piece(seen)) {
         return;
     }
-    queue_key(siguientetecla(bot.plan, visto, valoracaida));
+    queue_key(next_key(bot.plan, seen, value_of_drop));
 }
 
 // Removes the pilot whatever way the test leaves.
-struct ConPiloto {
-    explicit ConPiloto(int ultimonivel)
+class PilotInstalled {
+public:
+    explicit PilotInstalled(int last_level)
     {
         bot = Bot{};
-        bot.ultimonivel = ultimonivel;
-        set_pilot(pilota);
+        bot.last_level = last_level;
+        set_pilot(pilot);
     }
-    ~ConPiloto() { set_pilot(nullptr); }
-    ConPiloto(const ConPiloto&) = delete;
-    ConPiloto& operator=(const ConPiloto&) = delete;
+    ~PilotInstalled() { set_pilot(nullptr); }
+    PilotInstalled(const PilotInstalled&) = delete;
+    PilotInstalled& operator=(const PilotInstalled&) = delete;
 };
 
-std::vector<std::string> eventosde(const std::string& traza, const std::string& ev)
+TEST(Campaign, BotWinsTheFirstThreeLevels)
 {
-    std::vector<std::string> salida;
-    for (const std::string& l : lineasde(traza)) {
-        if (l.find("\"ev\":\"" + ev + "\"") != std::string::npos) {
-            salida.push_back(l);
-        }
-    }
-    return salida;
-}
-
-TEST(Campana, UnBotGanaLosTresPrimerosNiveles)
-{
-    for (const char* semilla : {"1", "4242"}) {
-        ConDatos d;
-        ConPiloto piloto(3);
+    for (const char* seed : {"1", "4242"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        DataFolder data;
+        PilotInstalled installed(3);
         // Three opening levels take the bot well under a minute of game time.
-        Resultado r = corre({"--headless", "--seed", semilla, "--until", "120000", "--trace", d / "traza.jsonl",
-                             "--record", d / "grabado.txt"},
-                            program_main);
-        ASSERT_EQ(r.estado, 0) << r.errores;
-        const std::string traza = leefichero(d / "traza.jsonl");
-        EXPECT_TRUE(eventosde(traza, "over").empty()) << "seed " << semilla;
-        const std::vector<std::string> finales = eventosde(traza, "levelend");
-        ASSERT_EQ(finales.size(), 3u) << "seed " << semilla << "\n" << traza.substr(0, 2000);
+        const RunResult r = run_in_process({"--headless", "--seed", seed, "--until", "120000", "--trace",
+                                            data / "trace.jsonl", "--record", data / "recording.txt"},
+                                           program_main);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string trace = read_file(data / "trace.jsonl");
+        const std::vector<TraceEvent> events = parse_trace(trace);
+        EXPECT_TRUE(events_of_kind(events, "over").empty());
+        const std::vector<TraceEvent> level_ends = events_of_kind(events, "levelend");
+        ASSERT_EQ(level_ends.size(), 3u) << trace.substr(0, 2000);
         for (int n = 1; n <= 3; n++) {
-            EXPECT_NE(finales[n - 1].find("\"level\":" + std::to_string(n) + ","), std::string::npos)
-                << finales[n - 1];
+            EXPECT_EQ(level_ends[n - 1].number("level"), n) << level_ends[n - 1].line;
         }
         // The pilot's keys went through the queue a player's keys take: the
         // recording holds them, and replaying it without the pilot wins the same levels.
         set_pilot(nullptr);
-        Resultado otra = corre({"--headless", "--keys", d / "grabado.txt", "--trace", d / "otra.jsonl"},
-                               program_main);
-        ASSERT_EQ(otra.estado, 0) << otra.errores;
-        EXPECT_EQ(leefichero(d / "otra.jsonl"), traza) << "seed " << semilla;
+        const RunResult replay = run_in_process(
+            {"--headless", "--keys", data / "recording.txt", "--trace", data / "replay.jsonl"}, program_main);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(read_file(data / "replay.jsonl"), trace);
     }
 }
 
 // The sheet tool draws each preset cell with the tile the game paints there.
-TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
+TEST(LevelSheet, PaintsEachCellWithItsTile)
 {
-    const fs::path herramienta = fs::path(ZALDOR_BINARY).parent_path() / "level_sheet";
-    ASSERT_TRUE(fs::exists(herramienta)) << "build the level_sheet tool first";
-    ConDatos d;
-    escribefichero(d / "mios.dat",
-                   "nivel 1\nnombre Test\nfondo 7\naltura 2\npantalla\n0123456789\n.9.......8\n"
-                   "nivel 2\nfondo 3\n");
-    const std::string orden = "'" + herramienta.string() + "' '" + (d / "mios.dat") + "' '" + (d / "evgraph.dat") +
-                              "' '" + (d / "hoja.png") + "' > '" + (d / "salida.txt") + "'";
-    ASSERT_EQ(std::system(orden.c_str()), 0) << leefichero(d / "salida.txt");
-    Picture hoja;
+    const fs::path tool = fs::path(ZALDOR_BINARY).parent_path() / "level_sheet";
+    ASSERT_TRUE(fs::exists(tool)) << "build the level_sheet tool first";
+    DataFolder data;
+    write_file(data / "sheet_levels.dat",
+               "nivel 1\nnombre Test\nfondo 7\naltura 2\npantalla\n0123456789\n.9.......8\n"
+               "nivel 2\nfondo 3\n");
+    const std::string command = "'" + tool.string() + "' '" + (data / "sheet_levels.dat") + "' '" +
+        (data / "evgraph.dat") + "' '" + (data / "sheet.png") + "' > '" + (data / "output.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(data / "output.txt");
+    Picture sheet;
     std::string error;
-    ASSERT_TRUE(read_png(d / "hoja.png", hoja, error)) << error;
+    ASSERT_TRUE(read_png(data / "sheet.png", sheet, error)) << error;
     // One stage of three cards, 168 pixels wide, the well 24 pixels in.
-    ASSERT_EQ(hoja.width, 3u * 168u);
-    ASSERT_EQ(hoja.height, 350u);
+    ASSERT_EQ(sheet.width, 3u * 168u);
+    ASSERT_EQ(sheet.height, 350u);
 
     reset_game_state();
     ASSERT_TRUE(read_tile_file());
     ASSERT_EQ(opengraph(), 0);
-    auto coincide = [&](int carta, int col, int fila, const uint8_t* loseta) {
+    auto shows_tile = [&](int card, int col, int row, const uint8_t* tile) {
         setactivepage(0);
         cleardevice();
-        putimage(0, 0, loseta, 0, TILE_BYTES);
-        const int x0 = carta * 168 + 24 + 12 * col;
-        const int y0 = 36 + 12 * fila;
+        putimage(0, 0, tile, 0, TILE_BYTES);
+        const int x0 = card * 168 + 24 + 12 * col;
+        const int y0 = 36 + 12 * row;
         for (int y = 0; y < 12; y++) {
             for (int x = 0; x < 12; x++) {
-                const uint8_t* rgb = &hoja.rgb[3 * ((size_t{hoja.width} * (y0 + y)) + x0 + x)];
-                const uint8_t* esperado = PALETTE[getpixel(x, y)];
-                if (std::memcmp(rgb, esperado, 3) != 0) {
+                const uint8_t* rgb = &sheet.rgb[3 * ((size_t{sheet.width} * (y0 + y)) + x0 + x)];
+                const uint8_t* expected = PALETTE[getpixel(x, y)];
+                if (std::memcmp(rgb, expected, 3) != 0) {
                     return false;
                 }
             }
@@ -277,14 +270,14 @@ TEST(Hojaniveles, PintaCadaCeldaConSuLoseta)
         return true;
     };
     for (int col = 0; col < 10; col++) {
-        EXPECT_TRUE(coincide(0, col, 18, bitbrick[col])) << "brick " << col;
+        EXPECT_TRUE(shows_tile(0, col, 18, bitbrick[col])) << "brick " << col;
     }
-    EXPECT_TRUE(coincide(0, 0, 19, bitnada[7]));
-    EXPECT_TRUE(coincide(0, 1, 19, bitbrick[9]));
-    EXPECT_TRUE(coincide(0, 9, 19, bitbrick[8]));
-    EXPECT_TRUE(coincide(0, 5, 0, bitnada[7]));
-    EXPECT_TRUE(coincide(1, 5, 19, bitnada[3]));
+    EXPECT_TRUE(shows_tile(0, 0, 19, bitnada[7]));
+    EXPECT_TRUE(shows_tile(0, 1, 19, bitbrick[9]));
+    EXPECT_TRUE(shows_tile(0, 9, 19, bitbrick[8]));
+    EXPECT_TRUE(shows_tile(0, 5, 0, bitnada[7]));
+    EXPECT_TRUE(shows_tile(1, 5, 19, bitnada[3]));
     closegraph();
 }
 
-}  // namespace
+} // namespace

@@ -6,17 +6,19 @@
 // directory, ready for `zaldor --headless --keys soak-N.keys`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "game/pieces.h"
 #include "game/program.h"
-#include "tests/support/run_in_process.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/in_process.h"
+#include "tests/support/trace_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -25,19 +27,19 @@ namespace {
 // Sanitized builds run several times slower; they play fewer scripts so each
 // suite stays near two minutes.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANEADO = true;
+constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool SANEADO = true;
+constexpr bool SANITIZED = true;
 #else
-constexpr bool SANEADO = false;
+constexpr bool SANITIZED = false;
 #endif
 #else
-constexpr bool SANEADO = false;
+constexpr bool SANITIZED = false;
 #endif
 
-constexpr int GUIONES = SANEADO ? 300 : 500;
-constexpr int REPETIDOS = SANEADO ? 12 : 24;
+constexpr int SCRIPT_COUNT = SANITIZED ? 300 : 500;
+constexpr int REPLAYED_COUNT = SANITIZED ? 12 : 24;
 
 // Five levels, so the menu takes the digits 1 and 2 and the sixth is the
 // closing level, the third of stage 2 (no card of its own). The presets keep
@@ -46,100 +48,95 @@ constexpr int REPETIDOS = SANEADO ? 12 : 24;
 // preset full row and a full row of 9s go before play; a tall preset leaves
 // little room; the elevator rises at every landing on level 4, where every
 // other piece is defective; acceleration runs from 0 to 100.
-const char NIVELES[] =
-    "# soak levels\n"
-    "velocidad 50\n"
-    "aceleracion 40\n"
-    "nivel 1\n"
-    "nombre PRIMERA\n"
-    "zaldor\n"
-    "lineas 2\n"
-    "altura 6\n"
-    "pantalla\n"
-    "..9.......\n"
-    ".989...8..\n"
-    "8.9..9.9.8\n"
-    "1234567890\n"
-    "1298.67898\n"
-    "1234.67.12\n"
-    "nivel 2\n"
-    "tetris\n"
-    "lineas 2\n"
-    "elevador 2\n"
-    "defectos 3\n"
-    "altura 4\n"
-    "pantalla\n"
-    "9999999999\n"
-    "9234.67899\n"
-    "1834.67819\n"
-    "1234.67891\n"
-    "nivel 3\n"
-    "zaldor\n"
-    "velocidad 100\n"
-    "aceleracion 100\n"
-    "lineas 1\n"
-    "elevador 0\n"
-    "defectos 0\n"
-    "altura 17\n"
-    "pantalla\n"
-    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
-    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
-    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1239.67890\n"
-    "nivel 4\n"
-    "nombre CUARTA\n"
-    "tetris\n"
-    "velocidad 0\n"
-    "aceleracion 0\n"
-    "lineas 2\n"
-    "elevador 1\n"
-    "defectos 1\n"
-    "altura 5\n"
-    "pantalla\n"
-    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
-    "nivel 5\n"
-    "zaldor\n"
-    "velocidad 20\n"
-    "aceleracion 10\n"
-    "lineas 1\n"
-    "altura 8\n"
-    "pantalla\n"
-    "9........9\n"
-    "1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
-    "1.3...7.9.\n1234.67890\n8888.88888\n"
-    "fin\n";
+const char SOAK_LEVELS[] = "# soak levels\n"
+                           "velocidad 50\n"
+                           "aceleracion 40\n"
+                           "nivel 1\n"
+                           "nombre FIRST\n"
+                           "zaldor\n"
+                           "lineas 2\n"
+                           "altura 6\n"
+                           "pantalla\n"
+                           "..9.......\n"
+                           ".989...8..\n"
+                           "8.9..9.9.8\n"
+                           "1234567890\n"
+                           "1298.67898\n"
+                           "1234.67.12\n"
+                           "nivel 2\n"
+                           "tetris\n"
+                           "lineas 2\n"
+                           "elevador 2\n"
+                           "defectos 3\n"
+                           "altura 4\n"
+                           "pantalla\n"
+                           "9999999999\n"
+                           "9234.67899\n"
+                           "1834.67819\n"
+                           "1234.67891\n"
+                           "nivel 3\n"
+                           "zaldor\n"
+                           "velocidad 100\n"
+                           "aceleracion 100\n"
+                           "lineas 1\n"
+                           "elevador 0\n"
+                           "defectos 0\n"
+                           "altura 17\n"
+                           "pantalla\n"
+                           "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+                           "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+                           "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1239.67890\n"
+                           "nivel 4\n"
+                           "nombre FOURTH\n"
+                           "tetris\n"
+                           "velocidad 0\n"
+                           "aceleracion 0\n"
+                           "lineas 2\n"
+                           "elevador 1\n"
+                           "defectos 1\n"
+                           "altura 5\n"
+                           "pantalla\n"
+                           "1234.67890\n1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+                           "nivel 5\n"
+                           "zaldor\n"
+                           "velocidad 20\n"
+                           "aceleracion 10\n"
+                           "lineas 1\n"
+                           "altura 8\n"
+                           "pantalla\n"
+                           "9........9\n"
+                           "1234.67890\n1234.67890\n1234.67890\n1234.67890\n"
+                           "1.3...7.9.\n1234.67890\n8888.88888\n"
+                           "fin\n";
 
-constexpr int ULTIMONIVEL = 6;
+constexpr int LAST_LEVEL = 6;
 // Lines to clear by level; the closing level has none.
-constexpr int LINEAS[ULTIMONIVEL + 1] = {0, 2, 2, 1, 2, 1, 0};
+constexpr int LINES_TO_CLEAR[LAST_LEVEL + 1] = {0, 2, 2, 1, 2, 1, 0};
 
 // The script generator's own numbers, the same on every machine.
-struct Generador {
-    uint64_t estado;
-    uint32_t saca()
+struct ScriptRandom {
+    uint64_t state;
+    uint32_t next()
     {
-        estado = estado * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(estado >> 33);
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(state >> 33);
     }
-    int entre(int a, int b) { return a + static_cast<int>(saca() % static_cast<uint32_t>(b - a + 1)); }
-    template <typename T, size_t N>
-    const T& uno(const T (&v)[N])
-    {
-        return v[saca() % N];
-    }
+    int between(int a, int b) { return a + static_cast<int>(next() % static_cast<uint32_t>(b - a + 1)); }
+    template <typename T, size_t N> const T& one_of(const T (&v)[N]) { return v[next() % N]; }
 };
 
 // The play keys as the generator last defined them, in the order of the
 // definition screen: left, right, rotate left, rotate right, down, mirror,
 // sound, quit. Whether the definition reached the menu is the game's affair:
 // a stale map still makes a pool of keys the game may answer.
-struct Mapa {
-    std::string tecla[8] = {"4", "6", "5", "9", "2", "8", "s", "q"};
+struct KeyMap {
+    std::string keys[8] = {"4", "6", "5", "9", "2", "8", "s", "q"};
 };
 
-const char* const EXTENDIDAS[] = {"up", "down", "left", "right", "home", "end", "pgup", "pgdn",
-                                  "ins", "del", "f1", "f5", "f10", "f11", "f12"};
+const char* const EXTENDED_KEYS[] = {"up",  "down", "left", "right", "home", "end", "pgup", "pgdn",
+                                     "ins", "del",  "f1",   "f5",    "f10",  "f11", "f12"};
 
-std::string hex(int b)
+std::string hex_byte(int b)
 {
     char s[8];
     std::snprintf(s, sizeof s, "0x%02x", b);
@@ -148,549 +145,491 @@ std::string hex(int b)
 
 // A key for the definition screen: an ordinary character, an extended key,
 // a control key or a byte above 127.
-std::string teclanueva(Generador& g)
+std::string definition_key(ScriptRandom& g)
 {
-    static const char ordinarias[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-*/.,";
+    static const char ordinary[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-*/.,";
     static const char* const control[] = {"enter", "esc", "tab", "space", "backspace"};
-    const int r = g.entre(0, 99);
+    const int r = g.between(0, 99);
     if (r < 55) {
-        return std::string(1, ordinarias[g.saca() % (sizeof ordinarias - 1)]);
+        return std::string(1, ordinary[g.next() % (sizeof ordinary - 1)]);
     }
     if (r < 80) {
-        return g.uno(EXTENDIDAS);
+        return g.one_of(EXTENDED_KEYS);
     }
     if (r < 90) {
-        return hex(g.entre(128, 255));
+        return hex_byte(g.between(128, 255));
     }
-    return g.uno(control);
+    return g.one_of(control);
 }
 
-std::string teclajuego(Generador& g, const Mapa& m)
+std::string play_key(ScriptRandom& g, const KeyMap& map)
 {
     // Mirror and down come often, so most pieces are mirrored and many land early.
-    static const int pesos[] = {0, 1, 2, 3, 4, 4, 5, 5, 5};
-    return m.tecla[g.uno(pesos)];
+    static const int weights[] = {0, 1, 2, 3, 4, 4, 5, 5, 5};
+    return map.keys[g.one_of(weights)];
 }
 
-std::string teclamenu(Generador& g)
+std::string menu_key(ScriptRandom& g)
 {
     static const char* const menu[] = {"space", "space", "1", "2", "3", "0", "9", "K", "Q", "enter", "esc", "a"};
-    return g.uno(menu);
+    return g.one_of(menu);
 }
 
-struct Guion {
-    std::string texto;
-    int64_t duracion;
+struct Script {
+    std::string text;
+    int64_t duration;
 };
 
 // A script of some minutes of game time: play keys, bursts typed ahead,
 // menu keys, key definitions, raw and extended bytes, sound toggles, quits
 // and long idle spells in which the well fills up.
-Guion haceguion(uint32_t semilla)
+Script make_script(uint32_t seed)
 {
-    Generador g{semilla * 2654435761ULL + 1};
-    Mapa mapa;
-    Guion guion;
-    guion.texto = "seed " + std::to_string(g.entre(0, 65535)) + "\n";
-    guion.duracion = int64_t{g.entre(4, 16)} * 60000;
+    ScriptRandom g{seed * 2654435761ULL + 1};
+    KeyMap map;
+    Script script;
+    script.text = "seed " + std::to_string(g.between(0, 65535)) + "\n";
+    script.duration = int64_t{g.between(4, 16)} * 60000;
     int64_t t = 0;
-    auto linea = [&](const std::vector<std::string>& teclas) {
-        guion.texto += std::to_string(t);
-        for (const std::string& k : teclas) {
-            guion.texto += " " + k;
+    auto add_line = [&](const std::vector<std::string>& keys) {
+        script.text += std::to_string(t);
+        for (const std::string& k : keys) {
+            script.text += " " + k;
         }
-        guion.texto += "\n";
+        script.text += "\n";
     };
-    while (t < guion.duracion) {
-        const int r = g.entre(0, 99);
+    while (t < script.duration) {
+        const int r = g.between(0, 99);
         if (r < 35) {
-            t += g.entre(1, 300);
-            linea({teclajuego(g, mapa)});
+            t += g.between(1, 300);
+            add_line({play_key(g, map)});
         } else if (r < 45) {
             // Typed ahead: several keys at one stamp, read one per pass or
             // waiting through a pause, a stage card or the game over screen.
-            t += g.entre(1, 2500);
-            std::vector<std::string> teclas;
-            for (int n = g.entre(2, 9); n > 0; n--) {
-                teclas.push_back(g.entre(0, 3) == 0 ? teclamenu(g) : teclajuego(g, mapa));
+            t += g.between(1, 2500);
+            std::vector<std::string> keys;
+            for (int n = g.between(2, 9); n > 0; n--) {
+                keys.push_back(g.between(0, 3) == 0 ? menu_key(g) : play_key(g, map));
             }
-            linea(teclas);
+            add_line(keys);
         } else if (r < 55) {
-            t += g.entre(1, 1500);
-            linea({teclamenu(g)});
+            t += g.between(1, 1500);
+            add_line({menu_key(g)});
         } else if (r < 58) {
-            t += g.entre(1, 1500);
-            linea({"k"});
+            t += g.between(1, 1500);
+            add_line({"k"});
             // The definition order; each key typed ahead or after a while.
-            for (std::string& k : mapa.tecla) {
-                k = teclanueva(g);
-                t += g.entre(0, 1) == 0 ? 0 : g.entre(1, 1500);
-                linea({k});
+            for (std::string& k : map.keys) {
+                k = definition_key(g);
+                t += g.between(0, 1) == 0 ? 0 : g.between(1, 1500);
+                add_line({k});
             }
         } else if (r < 63) {
-            t += g.entre(1, 800);
-            if (g.entre(0, 2) == 0) {
-                linea({"0x00", g.entre(0, 1) == 0 ? hex(g.entre(0, 255)) : teclanueva(g)});
+            t += g.between(1, 800);
+            if (g.between(0, 2) == 0) {
+                add_line({"0x00", g.between(0, 1) == 0 ? hex_byte(g.between(0, 255)) : definition_key(g)});
             } else {
-                std::vector<std::string> altos;
-                for (int n = g.entre(1, 3); n > 0; n--) {
-                    altos.push_back(hex(g.entre(128, 255)));
+                std::vector<std::string> high_bytes;
+                for (int n = g.between(1, 3); n > 0; n--) {
+                    high_bytes.push_back(hex_byte(g.between(128, 255)));
                 }
-                linea(altos);
+                add_line(high_bytes);
             }
         } else if (r < 66) {
-            t += g.entre(1, 2000);
-            linea({mapa.tecla[6]});
+            t += g.between(1, 2000);
+            add_line({map.keys[6]});
         } else if (r < 67) {
-            t += g.entre(1, 2000);
-            linea({g.entre(0, 3) == 0 ? std::string("q") : mapa.tecla[7]});
+            t += g.between(1, 2000);
+            add_line({g.between(0, 3) == 0 ? std::string("q") : map.keys[7]});
         } else if (r < 72) {
             // Hands off: the pieces fall by themselves and the well fills.
-            t += g.entre(20000, 150000);
-            linea({"space"});
+            t += g.between(20000, 150000);
+            add_line({"space"});
         } else if (r < 84) {
             // A run of mirrors and turns, so every piece gets mirrored.
-            for (int n = g.entre(5, 30); n > 0; n--) {
-                t += g.entre(1, 40);
-                linea({g.entre(0, 2) == 0 ? mapa.tecla[g.entre(2, 3)] : mapa.tecla[5]});
+            for (int n = g.between(5, 30); n > 0; n--) {
+                t += g.between(1, 40);
+                add_line({g.between(0, 2) == 0 ? map.keys[g.between(2, 3)] : map.keys[5]});
             }
         } else {
             // Answering the screens between games.
-            t += g.entre(200, 4000);
-            linea({"space"});
-            t += g.entre(1, 3000);
-            linea({g.entre(0, 1) == 0 ? "space" : teclamenu(g)});
+            t += g.between(200, 4000);
+            add_line({"space"});
+            t += g.between(1, 3000);
+            add_line({g.between(0, 1) == 0 ? "space" : menu_key(g)});
         }
     }
-    return guion;
-}
-
-// One trace line: numbers, texts and the key list, by field name.
-struct Evento {
-    std::map<std::string, std::string> campos;
-    std::string linea;
-
-    bool tiene(const std::string& k) const { return campos.count(k) != 0; }
-    long long num(const std::string& k) const
-    {
-        auto i = campos.find(k);
-        return i == campos.end() ? -999999 : std::strtoll(i->second.c_str(), nullptr, 10);
-    }
-    std::string txt(const std::string& k) const
-    {
-        auto i = campos.find(k);
-        return i == campos.end() ? "" : i->second;
-    }
-};
-
-// The trace is flat JSON: integers, strings without escapes, one list of integers.
-bool leeevento(const std::string& l, Evento& e)
-{
-    e.campos.clear();
-    e.linea = l;
-    size_t i = 0;
-    if (l.empty() || l[0] != '{' || l.back() != '}') {
-        return false;
-    }
-    i = 1;
-    while (i < l.size() && l[i] != '}') {
-        if (l[i] != '"') {
-            return false;
-        }
-        size_t fin = l.find('"', i + 1);
-        if (fin == std::string::npos || fin + 1 >= l.size() || l[fin + 1] != ':') {
-            return false;
-        }
-        std::string clave = l.substr(i + 1, fin - i - 1);
-        i = fin + 2;
-        std::string valor;
-        if (l[i] == '"') {
-            size_t cierre = l.find('"', i + 1);
-            if (cierre == std::string::npos) {
-                return false;
-            }
-            valor = l.substr(i + 1, cierre - i - 1);
-            i = cierre + 1;
-        } else {
-            const char tope = l[i] == '[' ? ']' : 0;
-            while (i < l.size() && (tope != 0 ? l[i] != tope : (l[i] != ',' && l[i] != '}'))) {
-                valor += l[i++];
-            }
-            if (tope != 0) {
-                valor += l[i++];
-            }
-        }
-        e.campos[clave] = valor;
-        if (i < l.size() && l[i] == ',') {
-            i++;
-        }
-    }
-    return true;
+    return script;
 }
 
 // Awards of one clearing by its row count, and of the empty rows at a level's end.
-uint32_t puntosdelineas(long long n)
+uint32_t clear_award(long long rows)
 {
-    return n == 1 ? 100 : n == 2 ? 250 : n == 4 ? 5000 : n == 5 ? 25000 : 500;
+    return rows == 1 ? 100 : rows == 2 ? 250 : rows == 4 ? 5000 : rows == 5 ? 25000 : 500;
 }
 
-uint32_t extrafinal(long long vacias)
+uint32_t level_end_extra(long long empty_rows)
 {
-    return vacias == 18 ? 500 : vacias == 19 ? 2000 : vacias == 20 ? 10000 : 0;
+    return empty_rows == 18 ? 500 : empty_rows == 19 ? 2000 : empty_rows == 20 ? 10000 : 0;
 }
 
 // What the soak saw, to show that the scripts reach what they are meant to.
-struct Cobertura {
-    long partidas = 0;
-    long llenas = 0;
-    long abandonos = 0;
-    long piezas = 0;
-    long espejadas = 0;
-    long limpiezas = 0;
-    long multiples = 0;
-    long niveles = 0;
-    long definiciones = 0;
-    long salidas = 0;
-    long nivelmaximo = 0;
+struct Coverage {
+    long games = 0;
+    long filled = 0;
+    long quit = 0;
+    long pieces = 0;
+    long mirrored = 0;
+    long clears = 0;
+    long clears_of_four_or_more = 0;
+    long levels_won = 0;
+    long key_definitions = 0;
+    long runs_quit = 0;
+    long highest_level = 0;
 };
 
 // The state a correct game keeps, checked after every event. Returns the
 // first fault found, or an empty text.
-std::string compruebatraza(const std::string& traza, Cobertura& c)
+std::string first_fault(const std::string& trace, Coverage& c)
 {
-    long long antes = 0;
-    bool enpartida = false;
-    bool enjuego = false;        // between a level event and the end of that level
-    long long nivel = 0;
+    long long previous_t = 0;
+    bool in_game = false;
+    bool in_level = false; // between a level event and the end of that level
+    long long current_level = 0;
     long long score = 0;
     long long lines = 0;
     long long linestogo = 0;
     long long bonus = 1;
     long long maxscore = 0;
     long long maxlines = 0;
-    long long scorefinal = -1;
-    long long linesfinal = -1;
-    bool acabado = false;
-    int numero = 0;
-    Evento e;
-    for (const std::string& l : lineasde(traza)) {
-        numero++;
-        auto falla = [&](const std::string& que) { return "event " + std::to_string(numero) + ": " + que + "\n  " + l; };
-        if (!leeevento(l, e) || !e.tiene("t") || !e.tiene("ev")) {
-            return falla("not a trace line");
+    long long final_score = -1;
+    long long final_lines = -1;
+    bool quit_seen = false;
+    int event_number = 0;
+    TraceEvent e;
+    for (const std::string& l : lines_of(trace)) {
+        event_number++;
+        auto fault = [&](const std::string& what) {
+            return "event " + std::to_string(event_number) + ": " + what + "\n  " + l;
+        };
+        // The shared reader refuses any line that is not a flat object.
+        if (!parse_trace_line(l, e) || !e.has("t") || !e.has("ev")) {
+            return fault("not a trace line");
         }
-        if (acabado) {
-            return falla("an event after quit");
+        if (quit_seen) {
+            return fault("an event after quit");
         }
-        const long long t = e.num("t");
-        if (t < antes) {
-            return falla("time went back");
+        const long long t = e.t();
+        if (t < previous_t) {
+            return fault("time went back");
         }
-        antes = t;
-        const std::string ev = e.txt("ev");
+        previous_t = t;
+        const std::string kind = e.kind();
 
-        if (ev == "level" || ev == "piece") {
-            const std::string pozo = e.txt("well");
-            if (pozo.size() != 200) {
-                return falla("the well is not 200 cells");
+        if (kind == "level" || kind == "piece") {
+            const std::string well = e.text("well");
+            if (well.size() != 200) {
+                return fault("the well is not 200 cells");
             }
-            for (char celda : pozo) {
-                if (celda != '.' && (celda < '0' || celda > '9')) {
-                    return falla("a well cell that is neither empty nor 0 to 9");
+            for (char cell : well) {
+                if (cell != '.' && (cell < '0' || cell > '9')) {
+                    return fault("a well cell that is neither empty nor 0 to 9");
                 }
             }
-            const long long speed = e.num("speed");
+            const long long speed = e.number("speed");
             if (speed < 0 || speed > 600) {
-                return falla("speed outside 0 to 600");
+                return fault("speed outside 0 to 600");
             }
-            const long long b = e.num("bonus");
+            const long long b = e.number("bonus");
             if (b < 1 || b > 255) {
-                return falla("bonus outside 1 to 255");
+                return fault("bonus outside 1 to 255");
             }
-            if (e.num("score") < score) {
-                return falla("the score went down");
+            if (e.number("score") < score) {
+                return fault("the score went down");
             }
-            const long long n = e.num("level");
-            if (n < 1 || n > ULTIMONIVEL) {
-                return falla("no such level");
+            const long long n = e.number("level");
+            if (n < 1 || n > LAST_LEVEL) {
+                return fault("no such level");
             }
-            if (e.num("linestogo") > LINEAS[n]) {
-                return falla("more lines to go than the level has");
+            if (e.number("linestogo") > LINES_TO_CLEAR[n]) {
+                return fault("more lines to go than the level has");
             }
         }
 
-        if (ev == "menu") {
-            const long long code = e.num("code");
+        if (kind == "menu") {
+            const long long code = e.number("code");
             if (code != 0 && code != 1 && code != -1 && (code < 49 || code > 50)) {
-                return falla("a menu code the menu cannot give here");
+                return fault("a menu code the menu cannot give here");
             }
-            if (enpartida) {
-                return falla("the menu returned in the middle of a game");
+            if (in_game) {
+                return fault("the menu returned in the middle of a game");
             }
             if (code == 0 || code >= 49) {
-                enpartida = true;
-                nivel = code == 0 ? 1 : (code - 49) * 3 + 1;
+                in_game = true;
+                current_level = code == 0 ? 1 : (code - 49) * 3 + 1;
                 score = 0;
                 lines = 0;
                 bonus = 1;
-                scorefinal = -1;
-                c.partidas++;
+                final_score = -1;
+                c.games++;
             }
-        } else if (ev == "keys") {
-            c.definiciones++;
-        } else if (ev == "level") {
-            if (!enpartida || enjuego) {
-                return falla("a level outside a game");
+        } else if (kind == "keys") {
+            c.key_definitions++;
+        } else if (kind == "level") {
+            if (!in_game || in_level) {
+                return fault("a level outside a game");
             }
-            if (e.num("level") != nivel) {
-                return falla("not the level that comes next");
+            if (e.number("level") != current_level) {
+                return fault("not the level that comes next");
             }
-            if (e.num("score") != score) {
-                return falla("the score changed between levels");
+            if (e.number("score") != score) {
+                return fault("the score changed between levels");
             }
             // Bonus goes back to 1 at a stage card, otherwise it is carried.
-            const long long b = e.num("bonus");
-            if ((nivel - 1) % 3 == 0 ? b != 1 : b != bonus) {
-                return falla("the bonus was not carried or reset as it should");
+            const long long b = e.number("bonus");
+            if ((current_level - 1) % 3 == 0 ? b != 1 : b != bonus) {
+                return fault("the bonus was not carried or reset as it should");
             }
-            if (e.num("linestogo") != LINEAS[nivel]) {
-                return falla("the level did not start with its lines");
+            if (e.number("linestogo") != LINES_TO_CLEAR[current_level]) {
+                return fault("the level did not start with its lines");
             }
-            enjuego = true;
+            in_level = true;
             bonus = b;
-            linestogo = e.num("linestogo");
-            c.nivelmaximo = std::max<long>(c.nivelmaximo, static_cast<long>(nivel));
-        } else if (ev == "piece") {
-            if (!enjuego || e.num("level") != nivel) {
-                return falla("a piece outside its level");
+            linestogo = e.number("linestogo");
+            c.highest_level = std::max<long>(c.highest_level, static_cast<long>(current_level));
+        } else if (kind == "piece") {
+            if (!in_level || e.number("level") != current_level) {
+                return fault("a piece outside its level");
             }
-            const long long m = e.num("piece");
-            const long long r = e.num("orient");
-            const bool cuatro = nivel == 2 || nivel == 4;
-            if (m < 0 || m >= PIECE_COUNT || (cuatro ? m > 6 : m < 7) || r < 0 || r >= npos[m]) {
-                return falla("a piece or orientation of the wrong set");
+            const long long m = e.number("piece");
+            const long long r = e.number("orient");
+            const bool four_brick_set = current_level == 2 || current_level == 4;
+            if (m < 0 || m >= PIECE_COUNT || (four_brick_set ? m > 6 : m < 7) || r < 0 || r >= npos[m]) {
+                return fault("a piece or orientation of the wrong set");
             }
-            c.piezas++;
-            c.espejadas += m >= 18;
-            const std::string pozo = e.txt("well");
-            long long altura = 0;
+            c.pieces++;
+            c.mirrored += m >= 18;
+            const std::string well = e.text("well");
+            long long stack_height = 0;
             for (int i = 0; i < 200; i++) {
-                if (pozo[static_cast<size_t>(i)] != '.') {
-                    altura = 20 - i / 10;
+                if (well[static_cast<size_t>(i)] != '.') {
+                    stack_height = 20 - i / 10;
                     break;
                 }
             }
-            if (e.num("height") != altura) {
-                return falla("height does not agree with the well");
+            if (e.number("height") != stack_height) {
+                return fault("height does not agree with the well");
             }
-            const long long filas = e.num("rows");
-            if (filas < 0 || filas > 20) {
-                return falla("rows outside 0 to 20");
+            const long long rows = e.number("rows");
+            if (rows < 0 || rows > 20) {
+                return fault("rows outside 0 to 20");
             }
-            const long long esperado = score + (filas > 0 ? puntosdelineas(filas) * bonus : 0);
-            if (e.num("score") != esperado) {
-                return falla("the score is not the award times the bonus (expected " + std::to_string(esperado) + ")");
+            const long long expected = score + (rows > 0 ? clear_award(rows) * bonus : 0);
+            if (e.number("score") != expected) {
+                return fault("the score is not the award times the bonus (expected " + std::to_string(expected) + ")");
             }
-            if (e.num("lines") != lines + filas) {
-                return falla("lines did not grow by the rows cleared");
+            if (e.number("lines") != lines + rows) {
+                return fault("lines did not grow by the rows cleared");
             }
-            const long long quedan = linestogo > filas ? linestogo - filas : 0;
-            if (e.num("linestogo") != quedan) {
-                return falla("linestogo did not fall by the rows cleared");
+            const long long left_to_clear = linestogo > rows ? linestogo - rows : 0;
+            if (e.number("linestogo") != left_to_clear) {
+                return fault("linestogo did not fall by the rows cleared");
             }
             long long b = bonus;
-            if ((filas == 4 || filas == 5) && b < 255) {
+            if ((rows == 4 || rows == 5) && b < 255) {
                 b++;
             }
-            if (e.num("bonus") != b) {
-                return falla("the bonus did not follow the clear");
+            if (e.number("bonus") != b) {
+                return fault("the bonus did not follow the clear");
             }
-            c.limpiezas += filas > 0;
-            c.multiples += filas >= 4;
-            score = e.num("score");
-            lines = e.num("lines");
-            linestogo = quedan;
+            c.clears += rows > 0;
+            c.clears_of_four_or_more += rows >= 4;
+            score = e.number("score");
+            lines = e.number("lines");
+            linestogo = left_to_clear;
             bonus = b;
-        } else if (ev == "levelend") {
-            if (!enjuego || e.num("level") != nivel || (linestogo != 0) || nivel == ULTIMONIVEL) {
-                return falla("a level ended that could not");
+        } else if (kind == "levelend") {
+            if (!in_level || e.number("level") != current_level || (linestogo != 0) || current_level == LAST_LEVEL) {
+                return fault("a level ended that could not");
             }
-            const long long vacias = e.num("empty");
-            if (vacias < 0 || vacias > 20) {
-                return falla("empty rows outside 0 to 20");
+            const long long empty_rows = e.number("empty");
+            if (empty_rows < 0 || empty_rows > 20) {
+                return fault("empty rows outside 0 to 20");
             }
-            long long esperado = score + 25 * bonus * vacias + extrafinal(vacias);
-            if (nivel + 1 == ULTIMONIVEL) {
-                esperado += 1000000;
+            long long expected = score + 25 * bonus * empty_rows + level_end_extra(empty_rows);
+            if (current_level + 1 == LAST_LEVEL) {
+                expected += 1000000;
             }
-            if (e.num("score") != esperado) {
-                return falla("the end-of-level award is wrong (expected " + std::to_string(esperado) + ")");
+            if (e.number("score") != expected) {
+                return fault("the end-of-level award is wrong (expected " + std::to_string(expected) + ")");
             }
-            score = esperado;
-            nivel++;
-            enjuego = false;
-            c.niveles++;
-        } else if (ev == "over") {
-            if (!enjuego || e.num("level") != nivel) {
-                return falla("a game ended outside its level");
+            score = expected;
+            current_level++;
+            in_level = false;
+            c.levels_won++;
+        } else if (kind == "over") {
+            if (!in_level || e.number("level") != current_level) {
+                return fault("a game ended outside its level");
             }
-            if (e.num("score") != score || e.num("lines") != lines) {
-                return falla("the game over counters differ from the last piece's");
+            if (e.number("score") != score || e.number("lines") != lines) {
+                return fault("the game over counters differ from the last piece's");
             }
-            const std::string why = e.txt("why");
+            const std::string why = e.text("why");
             if (why != "full" && why != "quit") {
-                return falla("no such reason");
+                return fault("no such reason");
             }
-            c.llenas += why == "full";
-            c.abandonos += why == "quit";
-            scorefinal = score;
-            linesfinal = lines;
-            enjuego = false;
-            enpartida = false;
-        } else if (ev == "records") {
-            if (scorefinal < 0) {
-                return falla("records without a game over");
+            c.filled += why == "full";
+            c.quit += why == "quit";
+            final_score = score;
+            final_lines = lines;
+            in_level = false;
+            in_game = false;
+        } else if (kind == "records") {
+            if (final_score < 0) {
+                return fault("records without a game over");
             }
-            const long long ms = e.num("maxscore");
-            const long long ml = e.num("maxlines");
-            if (ms < scorefinal || ml < linesfinal) {
-                return falla("a record below the game just ended");
+            const long long best_score = e.number("maxscore");
+            const long long best_lines = e.number("maxlines");
+            if (best_score < final_score || best_lines < final_lines) {
+                return fault("a record below the game just ended");
             }
-            if (ms != std::max(maxscore, scorefinal) || ml != std::max(maxlines, linesfinal)) {
-                return falla("the records are not the best of the run");
+            if (best_score != std::max(maxscore, final_score) || best_lines != std::max(maxlines, final_lines)) {
+                return fault("the records are not the best of the run");
             }
-            maxscore = ms;
-            maxlines = ml;
-            scorefinal = -1;
-        } else if (ev == "quit") {
-            if (enpartida) {
-                return falla("quit in the middle of a game");
+            maxscore = best_score;
+            maxlines = best_lines;
+            final_score = -1;
+        } else if (kind == "quit") {
+            if (in_game) {
+                return fault("quit in the middle of a game");
             }
-            acabado = true;
-            c.salidas++;
-        } else if (ev != "menu") {
-            return falla("unknown event");
+            quit_seen = true;
+            c.runs_quit++;
+        } else {
+            return fault("unknown event");
         }
     }
     return "";
 }
 
-// A scratch directory with the shipped tile file and the soak's levels,
-// current while the runs look for their data there.
+// A data folder with the shipped tile file and the soak's levels, current
+// while the runs look for their data there.
 class Soak : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", dir_ / "evgraph.dat");
-        escribefichero(dir_ / "levels.dat", NIVELES);
-        antes_ = fs::current_path();
-        fs::current_path(dir_.ruta());
-    }
-    void TearDown() override { fs::current_path(antes_); }
+    void SetUp() override { write_file(data / "levels.dat", SOAK_LEVELS); }
 
-    // The seeds to play: all of them, or the one asked for (whose script is then kept).
-    std::vector<uint32_t> semillas(int cuantas)
+    // The seeds to play: all of them, or the one asked for (whose script is
+    // then kept in the folder the tests were started from).
+    std::vector<uint32_t> seeds_to_play(int count)
     {
-        std::vector<uint32_t> s;
-        const char* una = std::getenv("ZALDOR_SOAK_SEED");
-        if (una != nullptr && *una != '\0') {
-            const uint32_t n = static_cast<uint32_t>(std::strtoul(una, nullptr, 10));
-            escribefichero((antes_ / ("soak-" + std::to_string(n) + ".keys")).string(), haceguion(n).texto);
-            s.push_back(n);
-            return s;
+        std::vector<uint32_t> seeds;
+        const char* asked = std::getenv("ZALDOR_SOAK_SEED");
+        if (asked != nullptr && *asked != '\0') {
+            const uint32_t n = static_cast<uint32_t>(std::strtoul(asked, nullptr, 10));
+            write_file((started_in / ("soak-" + std::to_string(n) + ".keys")).string(), make_script(n).text);
+            seeds.push_back(n);
+            return seeds;
         }
-        for (int i = 0; i < cuantas; i++) {
-            s.push_back(static_cast<uint32_t>(i));
+        for (int i = 0; i < count; i++) {
+            seeds.push_back(static_cast<uint32_t>(i));
         }
-        return s;
+        return seeds;
     }
 
-    std::string operator/(const std::string& nombre) const { return dir_ / nombre; }
-
-    Carpeta dir_;
-    fs::path antes_;
+    // Declared first: taken before the data folder becomes the current folder.
+    const fs::path started_in = fs::current_path();
+    DataFolder data;
 };
 
-TEST_F(Soak, PartidasAlAzarGuardanSuEstado)
+TEST_F(Soak, RandomGamesKeepTheirState)
 {
-    ASSERT_EQ(corre({"--check"}, program_main).estado, 0) << "the soak's level file has errors";
-    Cobertura c;
-    for (uint32_t semilla : semillas(GUIONES)) {
-        const Guion g = haceguion(semilla);
-        escribefichero(*this / "k", g.texto);
-        Resultado r = corre({"--headless", "--keys", *this / "k", "--until", std::to_string(g.duracion), "--trace",
-                             *this / "t"},
-                            program_main);
-        ASSERT_EQ(r.estado, 0) << "seed " << semilla << "\n" << r.errores;
-        ASSERT_EQ(r.errores, "") << "seed " << semilla;
-        const std::string fallo = compruebatraza(leefichero(*this / "t"), c);
-        ASSERT_EQ(fallo, "") << "seed " << semilla;
+    ASSERT_EQ(run_in_process({"--check"}, program_main).status, 0) << "the soak's level file has errors";
+    Coverage c;
+    for (uint32_t seed : seeds_to_play(SCRIPT_COUNT)) {
+        const Script script = make_script(seed);
+        write_file(data / "k", script.text);
+        const RunResult r = run_in_process(
+            {"--headless", "--keys", data / "k", "--until", std::to_string(script.duration), "--trace", data / "t"},
+            program_main);
+        ASSERT_EQ(r.status, 0) << "seed " << seed << "\n" << r.err;
+        ASSERT_EQ(r.err, "") << "seed " << seed;
+        const std::string fault = first_fault(read_file(data / "t"), c);
+        ASSERT_EQ(fault, "") << "seed " << seed;
     }
     std::printf("soak: %ld games (%ld filled, %ld quit), %ld runs quit at the menu, %ld pieces (%ld mirrored), "
                 "%ld clears (%ld of 4 or more), %ld levels won, highest level %ld, %ld key definitions\n",
-                c.partidas, c.llenas, c.abandonos, c.salidas, c.piezas, c.espejadas, c.limpiezas, c.multiples,
-                c.niveles, c.nivelmaximo, c.definiciones);
+                c.games, c.filled, c.quit, c.runs_quit, c.pieces, c.mirrored, c.clears, c.clears_of_four_or_more,
+                c.levels_won, c.highest_level, c.key_definitions);
     if (std::getenv("ZALDOR_SOAK_SEED") == nullptr) {
         // The scripts reach what they are for; a generator that drifted
         // into playing nothing would pass every check above.
-        EXPECT_GE(c.partidas, 100);
-        EXPECT_GT(c.llenas, 0);
-        EXPECT_GT(c.abandonos, 0);
-        EXPECT_GT(c.salidas, 0);
-        EXPECT_GT(c.espejadas, 0);
-        EXPECT_GT(c.multiples, 0);
-        EXPECT_GT(c.definiciones, 0);
-        EXPECT_EQ(c.nivelmaximo, ULTIMONIVEL);
+        EXPECT_GE(c.games, 100);
+        EXPECT_GT(c.filled, 0);
+        EXPECT_GT(c.quit, 0);
+        EXPECT_GT(c.runs_quit, 0);
+        EXPECT_GT(c.mirrored, 0);
+        EXPECT_GT(c.clears_of_four_or_more, 0);
+        EXPECT_GT(c.key_definitions, 0);
+        EXPECT_EQ(c.highest_level, LAST_LEVEL);
     }
 }
 
 // The recording of a run, replayed headless, gives the same trace, the same
 // pictures and the same sound, and records itself the same again.
-TEST_F(Soak, LasGrabacionesRepitenLaPartida)
+TEST_F(Soak, RecordingsReplayTheGame)
 {
-    const int paso = GUIONES / REPETIDOS;
-    std::vector<uint32_t> todas = semillas(GUIONES);
-    for (size_t i = 0; i < todas.size(); i += todas.size() == 1 ? 1 : static_cast<size_t>(paso)) {
-        const uint32_t semilla = todas[i];
-        const Guion g = haceguion(semilla);
-        escribefichero(*this / "k", g.texto);
-        Generador elige{semilla + 99u};
-        const std::string hasta = std::to_string(g.duracion);
-        std::vector<std::string> fotos;
+    const int stride = SCRIPT_COUNT / REPLAYED_COUNT;
+    const std::vector<uint32_t> seeds = seeds_to_play(SCRIPT_COUNT);
+    for (size_t i = 0; i < seeds.size(); i += seeds.size() == 1 ? 1 : static_cast<size_t>(stride)) {
+        const uint32_t seed = seeds[i];
+        const Script script = make_script(seed);
+        write_file(data / "k", script.text);
+        ScriptRandom shot_times{seed + 99u};
+        const std::string until = std::to_string(script.duration);
+        std::vector<std::string> shots;
         for (int n = 0; n < 3; n++) {
-            fotos.push_back(std::to_string(elige.entre(0, static_cast<int>(g.duracion) - 1)));
+            shots.push_back(std::to_string(shot_times.between(0, static_cast<int>(script.duration) - 1)));
         }
-        auto salidas = [&](const std::string& sufijo) {
-            std::vector<std::string> a = {"--headless", "--until", hasta, "--trace", *this / ("t" + sufijo),
-                                          "--wav", *this / ("w" + sufijo), "--record", *this / ("r" + sufijo),
-                                          "--shot", "end:" + *this / ("fin" + sufijo)};
-            for (size_t f = 0; f < fotos.size(); f++) {
+        // The outputs of one run, each file name ending in the run's suffix.
+        auto output_args = [&](const std::string& suffix) {
+            std::vector<std::string> a = {"--headless",
+                                          "--until",
+                                          until,
+                                          "--trace",
+                                          data / ("t" + suffix),
+                                          "--wav",
+                                          data / ("w" + suffix),
+                                          "--record",
+                                          data / ("r" + suffix),
+                                          "--shot",
+                                          "end:" + data / ("end" + suffix)};
+            for (size_t s = 0; s < shots.size(); s++) {
                 a.push_back("--shot");
-                a.push_back(fotos[f] + ":" + *this / ("f" + std::to_string(f) + sufijo));
+                a.push_back(shots[s] + ":" + data / ("s" + std::to_string(s) + suffix));
             }
             return a;
         };
-        std::vector<std::string> uno = salidas("1");
-        uno.insert(uno.end(), {"--keys", *this / "k"});
-        Resultado r1 = corre(uno, program_main);
-        ASSERT_EQ(r1.estado, 0) << "seed " << semilla << "\n" << r1.errores;
-        std::vector<std::string> dos = salidas("2");
-        dos.insert(dos.end(), {"--keys", *this / "r1"});
-        Resultado r2 = corre(dos, program_main);
-        ASSERT_EQ(r2.estado, 0) << "seed " << semilla << "\n" << r2.errores;
+        std::vector<std::string> first = output_args("1");
+        first.insert(first.end(), {"--keys", data / "k"});
+        const RunResult r1 = run_in_process(first, program_main);
+        ASSERT_EQ(r1.status, 0) << "seed " << seed << "\n" << r1.err;
+        std::vector<std::string> replay = output_args("2");
+        replay.insert(replay.end(), {"--keys", data / "r1"});
+        const RunResult r2 = run_in_process(replay, program_main);
+        ASSERT_EQ(r2.status, 0) << "seed " << seed << "\n" << r2.err;
 
-        const std::string traza = leefichero(*this / "t1");
-        EXPECT_FALSE(traza.empty()) << "seed " << semilla;
-        EXPECT_TRUE(traza == leefichero(*this / "t2")) << "seed " << semilla << ": the traces differ";
-        EXPECT_TRUE(leefichero(*this / "w1") == leefichero(*this / "w2")) << "seed " << semilla << ": the sound differs";
-        EXPECT_TRUE(leefichero(*this / "r1") == leefichero(*this / "r2"))
-            << "seed " << semilla << ": the replay recorded other keys";
-        for (const std::string& f : {std::string("fin"), std::string("f0"), std::string("f1"), std::string("f2")}) {
-            const std::string a = leefichero(*this / (f + "1"));
-            EXPECT_FALSE(a.empty()) << "seed " << semilla << " " << f;
-            EXPECT_TRUE(a == leefichero(*this / (f + "2"))) << "seed " << semilla << ": shot " << f << " differs";
+        const std::string trace = read_file(data / "t1");
+        EXPECT_FALSE(trace.empty()) << "seed " << seed;
+        EXPECT_TRUE(trace == read_file(data / "t2")) << "seed " << seed << ": the traces differ";
+        EXPECT_TRUE(read_file(data / "w1") == read_file(data / "w2")) << "seed " << seed << ": the sound differs";
+        EXPECT_TRUE(read_file(data / "r1") == read_file(data / "r2"))
+            << "seed " << seed << ": the replay recorded other keys";
+        for (const std::string shot : {"end", "s0", "s1", "s2"}) {
+            const std::string a = read_file(data / (shot + "1"));
+            EXPECT_FALSE(a.empty()) << "seed " << seed << " " << shot;
+            EXPECT_TRUE(a == read_file(data / (shot + "2"))) << "seed " << seed << ": shot " << shot << " differs";
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "game/state.h"
-#include "levels/readers.h"
 #include "levels/level_table.h"
+#include "levels/readers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The messages would only slow the run down.
-    std::FILE* nulo = std::freopen("/dev/null", "w", stdout);
-    (void)nulo;
+    std::FILE* discarded = std::freopen("/dev/null", "w", stdout);
+    (void)discarded;
     return 0;
 }
 
-static void compruebatabla()
+static void check_level_table()
 {
     if (lastlevel < 2 || lastlevel > 151) {
         __builtin_trap();
@@ -24,33 +24,33 @@ static void compruebatabla()
     for (const scrrec& r : scr) {
         if (r.altura > 20 || r.fondo > 20 || r.aceleracion > 100 || r.velocidad < 0 || r.velocidad > 600 ||
             r.lineas < 1 || r.lineas > 60000 || (r.juego != 1 && r.juego != 255) ||
-            (r.elevador != 1 && r.elevador != 255) || (r.defectos != 1 && r.defectos != 255) ||
-            r.freqelevador > 200 || r.freqdefectos > 200 || (r.elevador == 1) != (r.freqelevador != 0) ||
+            (r.elevador != 1 && r.elevador != 255) || (r.defectos != 1 && r.defectos != 255) || r.freqelevador > 200 ||
+            r.freqdefectos > 200 || (r.elevador == 1) != (r.freqelevador != 0) ||
             (r.defectos == 1) != (r.freqdefectos != 0)) {
             __builtin_trap();
         }
-        for (const auto& fila : r.pantalla) {
-            for (uint8_t c : fila) {
+        for (const auto& row : r.pantalla) {
+            for (uint8_t c : row) {
                 if (c > 9 && c != 99) {
                     __builtin_trap();
                 }
             }
         }
     }
-    for (const auto& nombre : scrname) {
-        if (std::memchr(nombre, '\0', sizeof nombre) == nullptr) {
+    for (const auto& name : scrname) {
+        if (std::memchr(name, '\0', sizeof name) == nullptr) {
             __builtin_trap();
         }
     }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     empty_preset_screens();
-    int32_t errores = load_from_memory(nullptr, 0, datos, largo);
-    if (errores < 0) {
+    const int32_t errors = load_from_memory(nullptr, 0, data, size);
+    if (errors < 0) {
         __builtin_trap();
     }
-    compruebatabla();
+    check_level_table();
     return 0;
 }

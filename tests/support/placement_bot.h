@@ -6,142 +6,157 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/state.h"
 #include "game/pieces.h"
+#include "game/state.h"
 #include "game/well.h"
 #include "platform/graphics.h"
 
 // A piece, its orientation, and the well cell of its origin.
-struct Lugar {
+struct Placement {
     int16_t m;
     int8_t r;
     int8_t col;
     int8_t row;
 };
 
-inline int brickx(const Lugar& p, int i) { return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i]; }
-inline int bricky(const Lugar& p, int i) { return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1]; }
-inline bool cabe(const Lugar& p) { return chocapieza(p.m, p.r, p.col, p.row) == 0; }
+inline int brick_x(const Placement& p, int i)
+{
+    return p.col + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i];
+}
+inline int brick_y(const Placement& p, int i)
+{
+    return p.row + coord[p.m][p.r * nladrillos[p.m] * 2 + 2 * i + 1];
+}
+inline bool fits(const Placement& p)
+{
+    return chocapieza(p.m, p.r, p.col, p.row) == 0;
+}
 
 // The colour page 0 shows at a well cell in the miniature of the level being played.
-inline uint8_t enminiatura(const uint8_t* p, int fila, int col)
+inline uint8_t miniature_colour(const uint8_t* page, int row, int col)
 {
-    const int hueco = (level - 1) % 3;
-    return p[(32 + 4 * fila + 1) * SCREEN_WIDTH + 360 + 60 * hueco + 4 * col + 1];
+    const int slot = (level - 1) % 3;
+    return page[(32 + 4 * row + 1) * SCREEN_WIDTH + 360 + 60 * slot + 4 * col + 1];
 }
 
 // The pieces that can be falling: the seven of the plain game, or the rest.
-inline int primerapieza() { return zaldor == 255 ? 0 : 7; }
-inline int ultimapieza() { return zaldor == 255 ? 6 : PIECE_COUNT - 1; }
+inline int first_piece()
+{
+    return zaldor == 255 ? 0 : 7;
+}
+inline int last_piece()
+{
+    return zaldor == 255 ? 6 : PIECE_COUNT - 1;
+}
 
 // The well after dropping the piece at p into w: written, full rows taken
-// out. Gives the rows cleared; propias counts the piece's bricks in them.
-inline int asienta(const Lugar& p, int8_t w[20][10], int& propias)
+// out. Gives the rows cleared; own_bricks counts the piece's bricks in them.
+inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
 {
     std::memcpy(w, matriz, sizeof matriz);
     const int n = nladrillos[p.m];
     for (int i = 0; i < n; i++) {
-        w[bricky(p, i)][brickx(p, i)] = static_cast<int8_t>(pcolor[p.m]);
+        w[brick_y(p, i)][brick_x(p, i)] = static_cast<int8_t>(pcolor[p.m]);
     }
-    int llenas = 0;
-    propias = 0;
-    for (int fila = 0; fila < 20; fila++) {
-        bool llena = true;
+    int full_rows = 0;
+    own_bricks = 0;
+    for (int row = 0; row < 20; row++) {
+        bool full = true;
         for (int col = 0; col < 10; col++) {
-            llena = llena && w[fila][col] != EMPTY;
+            full = full && w[row][col] != EMPTY;
         }
-        if (llena) {
-            llenas++;
+        if (full) {
+            full_rows++;
             for (int i = 0; i < n; i++) {
-                propias += bricky(p, i) == fila;
+                own_bricks += brick_y(p, i) == row;
             }
-            std::memmove(w[1], w[0], static_cast<size_t>(fila) * 10);
+            std::memmove(w[1], w[0], static_cast<size_t>(row) * 10);
             std::memset(w[0], EMPTY, 10);
         }
     }
-    return llenas;
+    return full_rows;
 }
 
 // Only these pieces change shape in the mirror; the others are only renumbered.
-inline bool quiral(int16_t m)
+inline bool is_chiral(int16_t m)
 {
     return (m >= 9 && m <= 13) || (m >= 18 && m <= 22);
 }
 
 // Higher is better: how a bot values the piece dropped at a place.
-using Valoracion = double (*)(const Lugar& caido);
+using DropValue = double (*)(const Placement& dropped);
 
 // The best place among every orientation and column the keys can reach from
 // where the piece is (mirror first, then turns, then moves, in the order the
 // keys are sent); where it is when nothing reachable does better.
-inline Lugar mejorlugar(const Lugar& ahora, Valoracion valora)
+inline Placement best_placement(const Placement& now, DropValue value_of)
 {
-    double mejor = -1e18;
-    Lugar objetivo = ahora;
-    for (int espejado = 0; espejado < (quiral(ahora.m) ? 2 : 1); espejado++) {
-        Lugar base = ahora;
-        if (espejado == 1) {
-            mirror_piece(base.m, base.r);
-            if (!cabe(base)) {
+    double best = -1e18;
+    Placement target = now;
+    for (int mirrored = 0; mirrored < (is_chiral(now.m) ? 2 : 1); mirrored++) {
+        Placement start = now;
+        if (mirrored == 1) {
+            mirror_piece(start.m, start.r);
+            if (!fits(start)) {
                 continue;
             }
         }
-        Lugar girado = base;
-        for (int vueltas = 0; vueltas < npos[base.m]; vueltas++) {
-            if (vueltas > 0) {
-                girado.r = static_cast<int8_t>((girado.r + 1) % npos[girado.m]);
-                if (!cabe(girado)) {
+        Placement turned = start;
+        for (int turns = 0; turns < npos[start.m]; turns++) {
+            if (turns > 0) {
+                turned.r = static_cast<int8_t>((turned.r + 1) % npos[turned.m]);
+                if (!fits(turned)) {
                     break;
                 }
             }
-            for (int paso : {-1, 1}) {
-                Lugar movido = girado;
-                while (cabe(movido)) {
-                    Lugar caido = movido;
-                    while (cabe(caido)) {
-                        caido.row++;
+            for (int step : {-1, 1}) {
+                Placement moved = turned;
+                while (fits(moved)) {
+                    Placement dropped = moved;
+                    while (fits(dropped)) {
+                        dropped.row++;
                     }
-                    caido.row--;
-                    const double v = valora(caido);
-                    if (v > mejor) {
-                        mejor = v;
-                        objetivo = caido;
+                    dropped.row--;
+                    const double v = value_of(dropped);
+                    if (v > best) {
+                        best = v;
+                        target = dropped;
                     }
-                    movido.col = static_cast<int8_t>(movido.col + paso);
+                    moved.col = static_cast<int8_t>(moved.col + step);
                 }
             }
         }
     }
-    return objetivo;
+    return target;
 }
 
 // Where the bot is taking the falling piece, and the well it chose that for.
 struct Plan {
-    bool hecho = false;
-    int8_t foto[20][10];
-    Lugar objetivo{};
+    bool made = false;
+    int8_t well_seen[20][10];
+    Placement target{};
 };
 
 // The key that brings the piece seen one step nearer its place, choosing the
 // place afresh whenever the well is not the one the plan was made for.
-inline uint8_t siguientetecla(Plan& plan, const Lugar& visto, Valoracion valora)
+inline uint8_t next_key(Plan& plan, const Placement& seen, DropValue value_of)
 {
-    if (!plan.hecho || std::memcmp(plan.foto, matriz, sizeof plan.foto) != 0) {
-        plan.objetivo = mejorlugar(visto, valora);
-        std::memcpy(plan.foto, matriz, sizeof plan.foto);
-        plan.hecho = true;
+    if (!plan.made || std::memcmp(plan.well_seen, matriz, sizeof plan.well_seen) != 0) {
+        plan.target = best_placement(seen, value_of);
+        std::memcpy(plan.well_seen, matriz, sizeof plan.well_seen);
+        plan.made = true;
     }
-    const Lugar& o = plan.objetivo;
-    if (visto.m != o.m) {
+    const Placement& t = plan.target;
+    if (seen.m != t.m) {
         return keymirror;
     }
-    if (visto.r != o.r) {
+    if (seen.r != t.r) {
         return keygiroi;
     }
-    if (visto.col < o.col) {
+    if (seen.col < t.col) {
         return keydcha;
     }
-    if (visto.col > o.col) {
+    if (seen.col > t.col) {
         return keyizq;
     }
     return keybaj;

@@ -1,0 +1,69 @@
+// The built browser page served over http and opened in headless Chromium: shared by the page test and the fall-period benchmark.
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+const CONTENT_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves the files of pageFolder, and nothing outside it, on a free local
+// port: file:// cannot load the wasm, and a player gets the page over http.
+// Gives the server and the page's address.
+export function servePage(pageFolder) {
+  const folder = path.resolve(pageFolder);
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (name.endsWith('/')) {
+      name += 'index.html';
+    }
+    const file = path.join(folder, path.normalize(name));
+    if (!file.startsWith(folder + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, contents) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(contents);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, address: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+// Headless Chromium with a profile of its own and nothing of its own on the
+// network. Gives the browser and close(), which also removes the profile.
+export async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-chromium-'));
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The browser's tab to play in.
+export async function firstTab(browser) {
+  return browser.pages()[0] || (await browser.newPage());
+}
+
+// Loads the page at url in the tab and waits for the game's first picture;
+// gives the ms from opening the page to that picture.
+export async function loadGame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.zaldor && window.zaldor.firstPicture !== null, null, { timeout: 20000 });
+  return page.evaluate(() => window.zaldor.firstPicture);
+}
