@@ -7,17 +7,17 @@
 
 namespace {
 
-struct Caso {
-    const char* tecla;     // the event's key
-    const char* codigo;    // the event's code
+struct Case {
+    const char* key;  // the event's key
+    const char* code; // the event's code
     int n;
     uint8_t b0;
     uint8_t b1;
 };
 
-TEST(WebTeclas, KeysGiveTheBytesOfAPcKeyboard)
+TEST(BrowserKeys, KeysGiveTheBytesOfAPcKeyboard)
 {
-    const Caso casos[] = {
+    const Case cases[] = {
         {" ", "Space", 1, 32, 0},
         {"k", "KeyK", 1, 'k', 0},
         {"K", "KeyK", 1, 'K', 0},
@@ -43,41 +43,41 @@ TEST(WebTeclas, KeysGiveTheBytesOfAPcKeyboard)
         {"PageUp", "Numpad9", 1, '9', 0},
         {"+", "NumpadAdd", 1, '+', 0},
         // The console's code page for what a layout types beyond ASCII.
-        {"\xC3\xA7", "Comma", 1, 0x87, 0},      // c cedilla
-        {"\xC3\xB1", "Semicolon", 1, 0xA4, 0},  // n tilde
-        {"\xC3\x9F", "Minus", 1, 0xE1, 0},      // sharp s
-        {"\xC2\xB0", "Backquote", 1, 0xF8, 0},  // degree sign
+        {"\xC3\xA7", "Comma", 1, 0x87, 0},     // c cedilla
+        {"\xC3\xB1", "Semicolon", 1, 0xA4, 0}, // n tilde
+        {"\xC3\x9F", "Minus", 1, 0xE1, 0},     // sharp s
+        {"\xC2\xB0", "Backquote", 1, 0xF8, 0}, // degree sign
     };
-    for (const Caso& c : casos) {
+    for (const Case& c : cases) {
         uint8_t b[2] = {0xEE, 0xEE};
-        int n = browser_key_bytes(c.tecla, c.codigo, b);
-        ASSERT_EQ(n, c.n) << c.tecla << " " << c.codigo;
-        EXPECT_EQ(b[0], c.b0) << c.tecla << " " << c.codigo;
+        int n = browser_key_bytes(c.key, c.code, b);
+        ASSERT_EQ(n, c.n) << c.key << " " << c.code;
+        EXPECT_EQ(b[0], c.b0) << c.key << " " << c.code;
         if (n == 2) {
-            EXPECT_EQ(b[1], c.b1) << c.tecla << " " << c.codigo;
+            EXPECT_EQ(b[1], c.b1) << c.key << " " << c.code;
         }
     }
 }
 
-TEST(WebTeclas, KeysWithNothingForTheGameGiveNoBytes)
+TEST(BrowserKeys, KeysWithNothingForTheGameGiveNoBytes)
 {
-    const Caso casos[] = {
+    const Case cases[] = {
         {"Shift", "ShiftLeft", 0, 0, 0},
         {"Control", "ControlLeft", 0, 0, 0},
         {"Dead", "BracketLeft", 0, 0, 0},
         {"CapsLock", "CapsLock", 0, 0, 0},
         {"F13", "F13", 0, 0, 0},
         {"", "", 0, 0, 0},
-        {"\xE2\x82\xAC", "KeyE", 0, 0, 0},      // the euro sign is not in the code page
-        {"ab", "KeyA", 0, 0, 0},                // two characters at once
-        {"\xC3", "KeyA", 0, 0, 0},              // a broken character
+        {"\xE2\x82\xAC", "KeyE", 0, 0, 0}, // the euro sign is not in the code page
+        {"ab", "KeyA", 0, 0, 0},           // two characters at once
+        {"\xC3", "KeyA", 0, 0, 0},         // a broken character
         {"\x7F", "KeyA", 0, 0, 0},
         {"Numpad", "Numpad", 0, 0, 0},
         {"Unidentified", "Numpad10", 0, 0, 0},
     };
-    for (const Caso& c : casos) {
+    for (const Case& c : cases) {
         uint8_t b[2] = {0xEE, 0xEE};
-        EXPECT_EQ(browser_key_bytes(c.tecla, c.codigo, b), 0) << c.tecla << " " << c.codigo;
+        EXPECT_EQ(browser_key_bytes(c.key, c.code, b), 0) << c.key << " " << c.code;
     }
 }
 

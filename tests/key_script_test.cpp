@@ -9,94 +9,94 @@
 
 namespace {
 
-struct Leido {
-    bool bien;
-    KeyScript g;
+struct ParsedScript {
+    bool ok;
+    KeyScript script;
     std::string error;
 };
 
-Leido lee(const std::string& texto)
+ParsedScript parse(const std::string& text)
 {
-    Leido r;
+    ParsedScript r;
     FILE* f = tmpfile();
-    fwrite(texto.data(), 1, texto.size(), f);
+    fwrite(text.data(), 1, text.size(), f);
     rewind(f);
-    r.bien = read_key_script(f, r.g, r.error);
+    r.ok = read_key_script(f, r.script, r.error);
     fclose(f);
     return r;
 }
 
 // The stamp of every byte, one per byte, to compare against a plain list.
-std::vector<int64_t> sellospor(const KeyScript& g)
+std::vector<int64_t> stamp_of_each_byte(const KeyScript& script)
 {
-    std::vector<int64_t> s;
-    size_t linea = 0;
-    for (size_t i = 0; i < g.bytes.size(); i++) {
-        while (i >= g.line_ends[linea]) {
-            linea++;
+    std::vector<int64_t> stamps;
+    size_t line = 0;
+    for (size_t i = 0; i < script.bytes.size(); i++) {
+        while (i >= script.line_ends[line]) {
+            line++;
         }
-        s.push_back(g.stamps[linea]);
+        stamps.push_back(script.stamps[line]);
     }
-    return s;
+    return stamps;
 }
 
 }
 
 TEST(KeyScript, ReadsStampsAndKeys)
 {
-    Leido r = lee("# a demo\n"
-                  "seed 4242\r\n"
-                  "\n"
-                  "   # indented comment\n"
-                  "\t0 space\t\n"
-                  "+1500 4 4 K k\n"
-                  "2600\tleft  left\r\n"
-                  "2600 0x00 0x4B enter esc tab backspace f1 f10 f11 f12\n"
-                  "+0 ~ !\n");
-    ASSERT_TRUE(r.bien) << r.error;
-    EXPECT_EQ(r.g.seed, 4242);
-    std::vector<uint8_t> bytes = {32, '4', '4', 75, 107, 0, 75, 0, 75, 0, 0x4B, 13, 27, 9, 8,
-                                  0, 59, 0, 68, 0, 133, 0, 134, '~', '!'};
+    ParsedScript r = parse("# a demo\n"
+                           "seed 4242\r\n"
+                           "\n"
+                           "   # indented comment\n"
+                           "\t0 space\t\n"
+                           "+1500 4 4 K k\n"
+                           "2600\tleft  left\r\n"
+                           "2600 0x00 0x4B enter esc tab backspace f1 f10 f11 f12\n"
+                           "+0 ~ !\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.script.seed, 4242);
+    std::vector<uint8_t> bytes = {32, '4', '4', 75, 107, 0,  75, 0,   75, 0,   0x4B, 13, 27,
+                                  9,  8,   0,   59, 0,   68, 0,  133, 0,  134, '~',  '!'};
     std::vector<int64_t> stamps = {0, 1500, 1500, 1500, 1500, 2600, 2600, 2600, 2600};
     stamps.insert(stamps.end(), 14, 2600);
     stamps.insert(stamps.end(), 2, 2600);
-    EXPECT_EQ(r.g.bytes, bytes);
-    EXPECT_EQ(sellospor(r.g), stamps);
+    EXPECT_EQ(r.script.bytes, bytes);
+    EXPECT_EQ(stamp_of_each_byte(r.script), stamps);
 }
 
 TEST(KeyScript, EmptyAndSeedlessScripts)
 {
-    Leido vacio = lee("");
-    ASSERT_TRUE(vacio.bien);
-    EXPECT_EQ(vacio.g.seed, -1);
-    EXPECT_TRUE(vacio.g.bytes.empty());
+    ParsedScript empty = parse("");
+    ASSERT_TRUE(empty.ok);
+    EXPECT_EQ(empty.script.seed, -1);
+    EXPECT_TRUE(empty.script.bytes.empty());
 
     // +N on the first key line counts from 0; a last line may lack its newline.
-    Leido r = lee("+250 a\n+0 b");
-    ASSERT_TRUE(r.bien) << r.error;
-    EXPECT_EQ(r.g.seed, -1);
-    EXPECT_EQ(sellospor(r.g), (std::vector<int64_t>{250, 250}));
+    ParsedScript r = parse("+250 a\n+0 b");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.script.seed, -1);
+    EXPECT_EQ(stamp_of_each_byte(r.script), (std::vector<int64_t>{250, 250}));
 }
 
 TEST(KeyScript, BadLinesNameTheirNumber)
 {
-    struct Caso {
-        const char* texto;
-        int linea;
+    struct Case {
+        const char* text;
+        int line;
     };
-    const Caso casos[] = {
-        {"100\n", 1},                       // a time with no keys
-        {"100 a\n\n99 b\n", 3},             // stamps going back
+    const Case cases[] = {
+        {"100\n", 1},           // a time with no keys
+        {"100 a\n\n99 b\n", 3}, // stamps going back
         {"100 a\n+5 b\n104 c\n", 3},
-        {"0 a\nseed 5\n", 2},               // seed after a key line
-        {"seed 1\n# x\nseed 1\n", 3},       // a second seed
+        {"0 a\nseed 5\n", 2},         // seed after a key line
+        {"seed 1\n# x\nseed 1\n", 3}, // a second seed
         {"seed 65536\n", 1},
         {"seed\n", 1},
         {"seed 12 13\n", 1},
         {"seed -1\n", 1},
-        {"0 Space\n", 1},                   // names are lower case only
+        {"0 Space\n", 1}, // names are lower case only
         {"0 UP\n", 1},
-        {"0 #\n", 1},                       // # inside a line is a bad key
+        {"0 #\n", 1}, // # inside a line is a bad key
         {"0 a #comment\n", 1},
         {"0 0x4\n", 1},
         {"0 0x4g\n", 1},
@@ -111,49 +111,48 @@ TEST(KeyScript, BadLinesNameTheirNumber)
         {"a 100\n", 1},
         {"99999999999999999999 a\n", 1},
     };
-    for (const Caso& c : casos) {
-        Leido r = lee(c.texto);
-        EXPECT_FALSE(r.bien) << c.texto;
-        EXPECT_EQ(r.error.rfind("line " + std::to_string(c.linea) + ":", 0), 0u)
-            << c.texto << " -> " << r.error;
+    for (const Case& c : cases) {
+        ParsedScript r = parse(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_EQ(r.error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
 }
 
 TEST(KeyScript, OverlongLineRefusedWithoutReadingItAll)
 {
-    std::string texto = "0 a\n1 " + std::string(1 << 20, 'b') + "\n2 c\n";
-    Leido r = lee(texto);
-    EXPECT_FALSE(r.bien);
+    std::string text = "0 a\n1 " + std::string(1 << 20, 'b') + "\n2 c\n";
+    ParsedScript r = parse(text);
+    EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.rfind("line 2:", 0), 0u) << r.error;
 
     // The longest line allowed still reads.
-    std::string larga = "5";
-    while (larga.size() + 2 <= MAX_SCRIPT_LINE) {
-        larga += " x";
+    std::string longest = "5";
+    while (longest.size() + 2 <= MAX_SCRIPT_LINE) {
+        longest += " x";
     }
-    Leido bien = lee(larga + "\r\n");
-    ASSERT_TRUE(bien.bien) << bien.error;
-    EXPECT_EQ(bien.g.bytes.size(), (larga.size() - 1) / 2);
+    ParsedScript accepted = parse(longest + "\r\n");
+    ASSERT_TRUE(accepted.ok) << accepted.error;
+    EXPECT_EQ(accepted.script.bytes.size(), (longest.size() - 1) / 2);
 }
 
 TEST(KeyScript, EveryByteHasANameThatReadsBack)
 {
     for (int b = 0; b < 256; b++) {
-        std::string nombre = script_name_of_byte(static_cast<uint8_t>(b));
-        uint8_t salida[2] = {};
-        ASSERT_EQ(key_bytes_from_token(nombre.data(), nombre.size(), salida), 1) << b << " " << nombre;
-        EXPECT_EQ(salida[0], b) << nombre;
+        std::string name = script_name_of_byte(static_cast<uint8_t>(b));
+        uint8_t bytes[2] = {};
+        ASSERT_EQ(key_bytes_from_token(name.data(), name.size(), bytes), 1) << b << " " << name;
+        EXPECT_EQ(bytes[0], b) << name;
     }
     for (int scan = 0; scan < 256; scan++) {
-        const char* nombre = script_name_of_extended(static_cast<uint8_t>(scan));
-        if (nombre == nullptr) {
+        const char* name = script_name_of_extended(static_cast<uint8_t>(scan));
+        if (name == nullptr) {
             continue;
         }
-        uint8_t salida[2] = {};
-        ASSERT_EQ(key_bytes_from_token(nombre, std::string(nombre).size(), salida), 2) << nombre;
-        EXPECT_EQ(salida[0], 0);
-        EXPECT_EQ(salida[1], scan);
+        uint8_t bytes[2] = {};
+        ASSERT_EQ(key_bytes_from_token(name, std::string(name).size(), bytes), 2) << name;
+        EXPECT_EQ(bytes[0], 0);
+        EXPECT_EQ(bytes[1], scan);
     }
     EXPECT_STREQ(script_name_of_extended(72), "up");
     EXPECT_EQ(script_name_of_byte(' '), "space");

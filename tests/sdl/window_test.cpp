@@ -1,37 +1,36 @@
-// The window backend: key events to bytes, the speaker's mixer, and a real
+// The window device: key events to bytes, the speaker's mixer, and a real
 // window on a virtual X server (picture, keyboard, clock, the whole program).
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/pc_keys.h"
-#include "platform/square_wave.h"
-#include "platform/harness/png.h"
-#include "platform/harness/run.h"
 #include "platform/device.h"
+#include "platform/graphics.h"
+#include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_control.h"
+#include "platform/palette.h"
+#include "platform/pc_keys.h"
 #include "platform/run_end.h"
-#include "platform/sdl/window_frame.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
-#include "tests/support/run_in_process.h"
+#include "platform/sdl/window_frame.h"
+#include "platform/shown_page.h"
+#include "platform/square_wave.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
-SDL_Keysym tecla(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
+SDL_Keysym keysym(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
 {
     SDL_Keysym k{};
     k.scancode = scan;
@@ -40,86 +39,90 @@ SDL_Keysym tecla(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
     return k;
 }
 
-std::vector<uint8_t> bytesde(const SDL_Keysym& k)
+std::vector<uint8_t> bytes_of(const SDL_Keysym& k)
 {
     uint8_t b[2];
     int n = sdl_key_bytes(k, b);
     return std::vector<uint8_t>(b, b + n);
 }
 
-TEST(VentanaTeclas, TeclasSinTextoDanSusBytes)
+TEST(WindowKeys, KeysWithoutTextGiveTheirBytes)
 {
-    struct Caso {
-        const char* nombre;
-        SDL_Keysym tecla;
+    struct Case {
+        const char* name;
+        SDL_Keysym key;
         std::vector<uint8_t> bytes;
     };
-    const Caso casos[] = {
-        {"enter", tecla(SDL_SCANCODE_RETURN, SDLK_RETURN), {13}},
-        {"keypad enter", tecla(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), {13}},
-        {"escape", tecla(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), {27}},
-        {"backspace", tecla(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), {8}},
-        {"tab", tecla(SDL_SCANCODE_TAB, SDLK_TAB), {9}},
-        {"up", tecla(SDL_SCANCODE_UP, SDLK_UP), {0, 72}},
-        {"down", tecla(SDL_SCANCODE_DOWN, SDLK_DOWN), {0, 80}},
-        {"left", tecla(SDL_SCANCODE_LEFT, SDLK_LEFT), {0, 75}},
-        {"right", tecla(SDL_SCANCODE_RIGHT, SDLK_RIGHT), {0, 77}},
-        {"home", tecla(SDL_SCANCODE_HOME, SDLK_HOME), {0, 71}},
-        {"end", tecla(SDL_SCANCODE_END, SDLK_END), {0, 79}},
-        {"page up", tecla(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), {0, 73}},
-        {"page down", tecla(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), {0, 81}},
-        {"insert", tecla(SDL_SCANCODE_INSERT, SDLK_INSERT), {0, 82}},
-        {"delete", tecla(SDL_SCANCODE_DELETE, SDLK_DELETE), {0, 83}},
-        {"f1", tecla(SDL_SCANCODE_F1, SDLK_F1), {0, 59}},
-        {"f10", tecla(SDL_SCANCODE_F10, SDLK_F10), {0, 68}},
-        {"f11", tecla(SDL_SCANCODE_F11, SDLK_F11), {0, 133}},
-        {"f12", tecla(SDL_SCANCODE_F12, SDLK_F12), {0, 134}},
+    const Case cases[] = {
+        {"enter", keysym(SDL_SCANCODE_RETURN, SDLK_RETURN), {13}},
+        {"keypad enter", keysym(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), {13}},
+        {"escape", keysym(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), {27}},
+        {"backspace", keysym(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), {8}},
+        {"tab", keysym(SDL_SCANCODE_TAB, SDLK_TAB), {9}},
+        {"up", keysym(SDL_SCANCODE_UP, SDLK_UP), {0, 72}},
+        {"down", keysym(SDL_SCANCODE_DOWN, SDLK_DOWN), {0, 80}},
+        {"left", keysym(SDL_SCANCODE_LEFT, SDLK_LEFT), {0, 75}},
+        {"right", keysym(SDL_SCANCODE_RIGHT, SDLK_RIGHT), {0, 77}},
+        {"home", keysym(SDL_SCANCODE_HOME, SDLK_HOME), {0, 71}},
+        {"end", keysym(SDL_SCANCODE_END, SDLK_END), {0, 79}},
+        {"page up", keysym(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), {0, 73}},
+        {"page down", keysym(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), {0, 81}},
+        {"insert", keysym(SDL_SCANCODE_INSERT, SDLK_INSERT), {0, 82}},
+        {"delete", keysym(SDL_SCANCODE_DELETE, SDLK_DELETE), {0, 83}},
+        {"f1", keysym(SDL_SCANCODE_F1, SDLK_F1), {0, 59}},
+        {"f10", keysym(SDL_SCANCODE_F10, SDLK_F10), {0, 68}},
+        {"f11", keysym(SDL_SCANCODE_F11, SDLK_F11), {0, 133}},
+        {"f12", keysym(SDL_SCANCODE_F12, SDLK_F12), {0, 134}},
         // The keypad gives digits by position, Num Lock on or off (off, its
         // keys arrive as cursor keys).
-        {"keypad 8, num lock on", tecla(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), {'8'}},
-        {"keypad 8, num lock off", tecla(SDL_SCANCODE_KP_8, SDLK_UP), {'8'}},
-        {"keypad 4, num lock off", tecla(SDL_SCANCODE_KP_4, SDLK_LEFT), {'4'}},
-        {"keypad 0", tecla(SDL_SCANCODE_KP_0, SDLK_INSERT), {'0'}},
-        {"keypad 1", tecla(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM), {'1'}},
-        {"keypad 9", tecla(SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NUM), {'9'}},
+        {"keypad 8, num lock on", keysym(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), {'8'}},
+        {"keypad 8, num lock off", keysym(SDL_SCANCODE_KP_8, SDLK_UP), {'8'}},
+        {"keypad 4, num lock off", keysym(SDL_SCANCODE_KP_4, SDLK_LEFT), {'4'}},
+        {"keypad 0", keysym(SDL_SCANCODE_KP_0, SDLK_INSERT), {'0'}},
+        {"keypad 1", keysym(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM), {'1'}},
+        {"keypad 9", keysym(SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NUM), {'9'}},
         // Printable keys wait for their text, which knows the layout and Shift.
-        {"letter k", tecla(SDL_SCANCODE_K, SDLK_k), {}},
-        {"shifted k", tecla(SDL_SCANCODE_K, SDLK_k, KMOD_LSHIFT), {}},
-        {"digit 5", tecla(SDL_SCANCODE_5, SDLK_5), {}},
-        {"space", tecla(SDL_SCANCODE_SPACE, SDLK_SPACE), {}},
-        {"shift alone", tecla(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), {}},
+        {"letter k", keysym(SDL_SCANCODE_K, SDLK_k), {}},
+        {"shifted k", keysym(SDL_SCANCODE_K, SDLK_k, KMOD_LSHIFT), {}},
+        {"digit 5", keysym(SDL_SCANCODE_5, SDLK_5), {}},
+        {"space", keysym(SDL_SCANCODE_SPACE, SDLK_SPACE), {}},
+        {"shift alone", keysym(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), {}},
     };
-    for (const Caso& c : casos) {
-        EXPECT_EQ(bytesde(c.tecla), c.bytes) << c.nombre;
+    for (const Case& c : cases) {
+        EXPECT_EQ(bytes_of(c.key), c.bytes) << c.name;
     }
 }
 
-TEST(VentanaTeclas, TextoEnLaPaginaDeLaConsola)
+TEST(WindowKeys, TextInTheConsoleCodePage)
 {
-    struct Caso {
-        const char* texto;
+    struct Case {
+        const char* text;
         std::vector<uint8_t> bytes;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {"K", {75}},
         {"k", {107}},
         {" ", {32}},
         {"~", {126}},
         {"q5", {'q', '5'}},
-        {"\xC3\xB1", {0xA4}},          // n with tilde
-        {"\xC3\x87", {0x80}},          // C cedilla
-        {"\xC2\xBF", {0xA8}},          // inverted question mark
-        {"\xC3\x9F", {0xE1}},          // sharp s
-        {"\xE2\x82\xAC", {}},          // the euro sign has no byte
-        {"\xF0\x9F\x98\x80", {}},      // nor has an emoji
+        {"\xC3\xB1", {0xA4}},     // n with tilde
+        {"\xC3\x87", {0x80}},     // C cedilla
+        {"\xC2\xBF", {0xA8}},     // inverted question mark
+        {"\xC3\x9F", {0xE1}},     // sharp s
+        {"\xE2\x82\xAC", {}},     // the euro sign has no byte
+        {"\xF0\x9F\x98\x80", {}}, // nor has an emoji
         {"\x7F", {}},
-        {"a\xA4" "b", {'a', 'b'}},     // a stray continuation byte
-        {"\xC3" "a", {'a'}},           // a cut sequence
+        {"a\xA4"
+         "b",
+         {'a', 'b'}}, // a stray continuation byte
+        {"\xC3"
+         "a",
+         {'a'}}, // a cut sequence
     };
-    for (const Caso& c : casos) {
+    for (const Case& c : cases) {
         uint8_t b[8];
-        int n = sdl_text_bytes(c.texto, b, 8);
-        EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << c.texto;
+        int n = sdl_text_bytes(c.text, b, 8);
+        EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << c.text;
     }
     uint8_t b[2];
     EXPECT_EQ(sdl_text_bytes("abc", b, 2), 2);
@@ -137,26 +140,24 @@ TEST(WindowKeys, EveryNamedKeyArrivesBySdlsName)
         ASSERT_NE(sym, SDLK_UNKNOWN) << row.sdl_name;
         uint8_t want[2];
         int n = pc_key_bytes(row, want);
-        EXPECT_EQ(bytesde(tecla(SDL_GetScancodeFromName(row.sdl_name), sym)), std::vector<uint8_t>(want, want + n))
+        EXPECT_EQ(bytes_of(keysym(SDL_GetScancodeFromName(row.sdl_name), sym)), std::vector<uint8_t>(want, want + n))
             << row.sdl_name;
     }
 }
 
-TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
+TEST(WindowFrame, PictureFillsTheWindowAtFourToThree)
 {
-    struct Caso {
+    struct Case {
         int w, h;
         SDL_Rect r;
     };
-    const Caso casos[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}},    // bars left and right
-        {800, 800, {0, 100, 800, 600}},        // bars above and below
-        {641, 480, {0, 0, 640, 480}},
-        {3840, 2160, {480, 0, 2880, 2160}},
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}}, // bars left and right
+        {800, 800, {0, 100, 800, 600}},     // bars above and below
+        {641, 480, {0, 0, 640, 480}},       {3840, 2160, {480, 0, 2880, 2160}},
     };
-    for (const Caso& c : casos) {
+    for (const Case& c : cases) {
         SDL_Rect r = picture_frame(c.w, c.h);
         EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
@@ -166,59 +167,59 @@ TEST(VentanaMarco, LaImagenLlenaLaVentanaA4Por3)
 }
 
 // The mixer fed buffer by buffer, with the clock exactly where the mixer is.
-std::vector<int16_t> mezclado(int total, int trozo)
+std::vector<int16_t> mixed(int total, int buffer)
 {
-    std::vector<int16_t> salida(static_cast<size_t>(total));
-    int hecho = 0;
-    while (hecho < total) {
-        int n = std::min(trozo, total - hecho);
-        mix(salida.data() + hecho, n, mixer_position(), MixerPace::RUNNING);
-        hecho += n;
+    std::vector<int16_t> out(static_cast<size_t>(total));
+    int done = 0;
+    while (done < total) {
+        int n = std::min(buffer, total - done);
+        mix(out.data() + done, n, mixer_position(), MixerPace::RUNNING);
+        done += n;
     }
-    return salida;
+    return out;
 }
 
-TEST(VentanaMezcla, UnBarridoDeCuarentaTonosSeOyeEscalonATono)
+TEST(SpeakerMixer, SweepOfFortyTonesIsHeardToneByTone)
 {
     // Forty 1 ms tones, then silence: what the device plays must follow the
     // generator sample by sample, whatever the size of the device's buffers.
     const int total = sample_at(60);
-    std::vector<int16_t> referencia;
+    std::vector<int16_t> reference;
     {
-        SquareWave onda;
-        int siguiente = 0;
+        SquareWave wave;
+        int next = 0;
         for (int i = 0; i < total; i++) {
-            while (siguiente <= 40 && sample_at(siguiente) <= i) {
-                onda.change(siguiente < 40 ? 400 + 100 * static_cast<uint32_t>(siguiente) : 0);
-                siguiente++;
+            while (next <= 40 && sample_at(next) <= i) {
+                wave.change(next < 40 ? 400 + 100 * static_cast<uint32_t>(next) : 0);
+                next++;
             }
-            referencia.push_back(onda.next_sample());
+            reference.push_back(wave.next_sample());
         }
     }
-    for (int trozo : {512, 256, 37, 1}) {
+    for (int buffer : {512, 256, 37, 1}) {
         reset_mixer();
         mix(nullptr, 0, 0, MixerPace::RUNNING);
         for (int t = 0; t <= 40; t++) {
             queue_tone_change(sample_at(t), t < 40 ? 400 + 100 * static_cast<uint32_t>(t) : 0);
         }
-        std::vector<int16_t> s = mezclado(total, trozo);
-        int fin = sample_at(40);
-        for (int i = 0; i < fin; i++) {
-            ASSERT_NE(s[i], 0) << "buffer " << trozo << ", sample " << i;
-            ASSERT_EQ(s[i] > 0, referencia[i] > 0) << "buffer " << trozo << ", sample " << i;
+        std::vector<int16_t> s = mixed(total, buffer);
+        int end = sample_at(40);
+        for (int i = 0; i < end; i++) {
+            ASSERT_NE(s[i], 0) << "buffer " << buffer << ", sample " << i;
+            ASSERT_EQ(s[i] > 0, reference[i] > 0) << "buffer " << buffer << ", sample " << i;
         }
         // Past the short fades the level is steady: no sample louder than the generator.
-        for (int i = 64; i < fin; i++) {
-            ASSERT_EQ(s[i], referencia[i] / 2) << "buffer " << trozo << ", sample " << i;
+        for (int i = 64; i < end; i++) {
+            ASSERT_EQ(s[i], reference[i] / 2) << "buffer " << buffer << ", sample " << i;
         }
         EXPECT_LT(std::abs(s[0]), std::abs(s[31])) << "the tone starts with a fade";
-        for (int i = fin + 64; i < total; i++) {
-            ASSERT_EQ(s[i], 0) << "buffer " << trozo << ", sample " << i;
+        for (int i = end + 64; i < total; i++) {
+            ASSERT_EQ(s[i], 0) << "buffer " << buffer << ", sample " << i;
         }
     }
 }
 
-TEST(VentanaMezcla, PausaCallaYRetencionSostieneElTono)
+TEST(SpeakerMixer, PauseSilencesAndHoldSustainsTheTone)
 {
     reset_mixer();
     mix(nullptr, 0, 1000, MixerPace::RUNNING);
@@ -253,7 +254,7 @@ TEST(VentanaMezcla, PausaCallaYRetencionSostieneElTono)
     }
 }
 
-TEST(VentanaMezcla, SigueAlRelojSinSaltosPequenos)
+TEST(SpeakerMixer, FollowsTheClockWithoutSmallJumps)
 {
     reset_mixer();
     std::vector<int16_t> s(512);
@@ -270,31 +271,31 @@ TEST(VentanaMezcla, SigueAlRelojSinSaltosPequenos)
 }
 
 // A real window on the virtual X server, with the drawing layer ready and the audio driver that needs no device.
-class VentanaX : public ConXvfb {
+class Window : public XvfbTest {
 protected:
     static void SetUpTestSuite()
     {
-        ConXvfb::SetUpTestSuite();
-        if (!pantalla.empty()) {
+        XvfbTest::SetUpTestSuite();
+        if (!display.empty()) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
     }
 
     void SetUp() override
     {
-        ConXvfb::SetUp();
+        XvfbTest::SetUp();
         if (IsSkipped()) {
             return;
         }
         int driver = VGA;
-        int modo = 1;
-        initgraph(&driver, &modo, "");
+        int mode = 1;
+        initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), 0);
     }
 };
 
 // Some of everything: colours, diagonals, the screen's last row and column.
-void dibujamuestra()
+void draw_sample()
 {
     for (int c = 0; c < 16; c++) {
         setfillstyle(SOLID_FILL, c);
@@ -313,54 +314,103 @@ void dibujamuestra()
     outtextxy(200, 150, "ZALDOR 0123");
 }
 
-TEST_F(VentanaX, LaVentanaMuestraLaPaginaVisual)
+std::vector<uint8_t> shown_pixels()
 {
-    Carpeta carpeta;
-    std::string captura = carpeta / "ventana.png";
-    std::string esperada = carpeta / "pagina.png";
-    setenv("ZALDOR_CAPTURA", captura.c_str(), 1);
+    return std::vector<uint8_t>(shown_page(), shown_page() + SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+
+// What the device's window holds now, read back from its renderer and brought
+// back to 640x350 colour numbers: one sample at the middle of each pixel's
+// patch, as the device's own capture takes it; a sample off the palette reads
+// as 16. Empty when the window cannot be read back: only SDL's software
+// renderer, the one the device picks on a virtual X server, keeps what it
+// presented (a graphics card's back buffer is undefined after a present).
+std::vector<uint8_t> window_picture()
+{
+    // The device opens one window at a time; SDL numbers windows from 1.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && window == nullptr; id++) {
+        window = SDL_GetWindowFromID(id);
+    }
+    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
+        return {};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<uint32_t> read_back(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back.data(), w * 4) != 0) {
+        return {};
+    }
+    const SDL_Rect r = picture_frame(w, h);
+    std::vector<uint8_t> picture(SCREEN_WIDTH * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
+            const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
+            int c = 0;
+            while (c < 16 &&
+                   (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
+                    PALETTE[c][2] != (v & 255))) {
+                c++;
+            }
+            picture[static_cast<size_t>(y) * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
+        }
+    }
+    return picture;
+}
+
+TEST_F(Window, ShowsTheVisualPage)
+{
+    TempFolder folder;
+    const std::string capture = folder / "window.png";
+    const std::string expected = folder / "page.png";
+    setenv("ZALDOR_CAPTURA", capture.c_str(), 1);
 
     ASSERT_TRUE(SCREEN_DEVICE.open());
-    dibujamuestra();
+    draw_sample();
     SCREEN_DEVICE.show_now();
     SCREEN_DEVICE.close();
-    ASSERT_TRUE(write_png(esperada.c_str(), page_pixels(0), SCREEN_WIDTH, SCREEN_HEIGHT));
-    std::string vista = leefichero(captura);
-    EXPECT_FALSE(vista.empty()) << "the window showed colours off the palette";
-    EXPECT_TRUE(vista == leefichero(esperada)) << "the window does not show page 0";
+    ASSERT_TRUE(write_png(expected.c_str(), page_pixels(0), SCREEN_WIDTH, SCREEN_HEIGHT));
+    const std::string shown = read_file(capture);
+    EXPECT_FALSE(shown.empty()) << "the window showed colours off the palette";
+    EXPECT_TRUE(shown == read_file(expected)) << "the window does not show page 0";
 
     // Page 1 shows black while page 0 keeps its picture.
     ASSERT_TRUE(SCREEN_DEVICE.open());
     setvisualpage(1);
     SCREEN_DEVICE.close();
     setvisualpage(0);
-    std::vector<uint8_t> negro(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-    ASSERT_TRUE(write_png(esperada.c_str(), negro.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
-    EXPECT_TRUE(leefichero(captura) == leefichero(esperada)) << "page 1 is not black";
+    std::vector<uint8_t> black(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+    ASSERT_TRUE(write_png(expected.c_str(), black.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
+    EXPECT_TRUE(read_file(capture) == read_file(expected)) << "page 1 is not black";
     unsetenv("ZALDOR_CAPTURA");
 }
 
-void empuja(const SDL_Event& ev)
+void push(const SDL_Event& ev)
 {
-    SDL_Event copia = ev;
-    ASSERT_EQ(SDL_PushEvent(&copia), 1);
+    SDL_Event copy = ev;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1);
 }
 
-void pulsa(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0, const char* texto = nullptr)
+void press(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr)
 {
     SDL_Event ev{};
     ev.type = SDL_KEYDOWN;
-    ev.key.keysym = tecla(scan, sym, mod);
-    empuja(ev);
-    if (texto != nullptr) {
+    ev.key.keysym = keysym(scan, sym, mod);
+    push(ev);
+    if (text != nullptr) {
         SDL_Event t{};
         t.type = SDL_TEXTINPUT;
-        std::strncpy(t.text.text, texto, sizeof t.text.text - 1);
-        empuja(t);
+        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+        push(t);
     }
 }
 
-std::vector<uint8_t> recoge()
+std::vector<uint8_t> take_typed()
 {
     SCREEN_DEVICE.wait_for_key();
     uint8_t b[64];
@@ -368,26 +418,31 @@ std::vector<uint8_t> recoge()
     return std::vector<uint8_t>(b, b + n);
 }
 
-TEST_F(VentanaX, TecladoPausaYCierre)
+int64_t held_clock_ms()
+{
+    return held_clock_ns() / 1000000;
+}
+
+TEST_F(Window, KeyboardPauseAndClose)
 {
     ASSERT_TRUE(SCREEN_DEVICE.open());
 
     // A keypad digit with Num Lock on brings its text too: one byte, not two.
-    pulsa(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");
-    pulsa(SDL_SCANCODE_K, SDLK_k, KMOD_LSHIFT, "K");
-    pulsa(SDL_SCANCODE_LEFT, SDLK_LEFT);
-    pulsa(SDL_SCANCODE_8, SDLK_8, 0, "8");
-    EXPECT_EQ(recoge(), (std::vector<uint8_t>{'8', 'K', 0, 75, '8'}));
+    press(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");
+    press(SDL_SCANCODE_K, SDLK_k, KMOD_LSHIFT, "K");
+    press(SDL_SCANCODE_LEFT, SDLK_LEFT);
+    press(SDL_SCANCODE_8, SDLK_8, 0, "8");
+    EXPECT_EQ(take_typed(), (std::vector<uint8_t>{'8', 'K', 0, 75, '8'}));
 
     // Alt+Enter is the window's own.
-    pulsa(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
-    pulsa(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
-    pulsa(SDL_SCANCODE_RETURN, SDLK_RETURN);
-    EXPECT_EQ(recoge(), (std::vector<uint8_t>{13}));
+    press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    EXPECT_EQ(take_typed(), (std::vector<uint8_t>{13}));
 
     // An extended key is never split between two takes.
-    pulsa(SDL_SCANCODE_A, SDLK_a, 0, "a");
-    pulsa(SDL_SCANCODE_UP, SDLK_UP);
+    press(SDL_SCANCODE_A, SDLK_a, 0, "a");
+    press(SDL_SCANCODE_UP, SDLK_UP);
     SCREEN_DEVICE.wait_for_key();
     uint8_t b[2];
     ASSERT_EQ(SCREEN_DEVICE.take_keys(b, 2), 1);
@@ -396,19 +451,21 @@ TEST_F(VentanaX, TecladoPausaYCierre)
     EXPECT_EQ(b[1], 72);
 
     // Pause holds game time and drops what is typed meanwhile; it never reaches the game.
-    pulsa(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+    press(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
     SCREEN_DEVICE.wait_for_key();
-    int64_t quieto = (held_clock_ns() / 1000000);
-    pulsa(SDL_SCANCODE_Q, SDLK_q, 0, "q");
+    EXPECT_NE(clock_holds() & HELD_BY_PAUSE, 0);
+    const int64_t paused_at = held_clock_ms();
+    press(SDL_SCANCODE_Q, SDLK_q, 0, "q");
     for (int i = 0; i < 5; i++) {
         SCREEN_DEVICE.wait_for_key();
     }
-    EXPECT_EQ((held_clock_ns() / 1000000), quieto);
-    pulsa(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
-    EXPECT_TRUE(recoge().empty());
-    int64_t t = (held_clock_ns() / 1000000) + 30;
-    SCREEN_DEVICE.sleep_until(t);
-    EXPECT_GE((held_clock_ns() / 1000000), t);
+    EXPECT_EQ(held_clock_ms(), paused_at);
+    press(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+    EXPECT_TRUE(take_typed().empty());
+    EXPECT_EQ(clock_holds() & HELD_BY_PAUSE, 0);
+    const int64_t goal = held_clock_ms() + 30;
+    SCREEN_DEVICE.sleep_until(goal);
+    EXPECT_GE(held_clock_ms(), goal);
 
     // A replay ignores the player's keys; live play queues them.
     const struct {
@@ -419,7 +476,7 @@ TEST_F(VentanaX, TecladoPausaYCierre)
         reset_keyboard(KeyScript{}, run.live);
         const Device* before = device;
         device = &SCREEN_DEVICE;
-        pulsa(SDL_SCANCODE_S, SDLK_s, 0, "s");
+        press(SDL_SCANCODE_S, SDLK_s, 0, "s");
         SCREEN_DEVICE.wait_for_key();
         collect_typed_keys();
         device = before;
@@ -430,68 +487,72 @@ TEST_F(VentanaX, TecladoPausaYCierre)
     reset_keyboard(KeyScript{}, false);
 
     // Closing the window ends the run from inside any wait.
-    SDL_Event fin{};
-    fin.type = SDL_QUIT;
-    empuja(fin);
-    bool cerrada = false;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    bool closed = false;
     try {
-        SCREEN_DEVICE.sleep_until((held_clock_ns() / 1000000) + 100000);
-    } catch (const RunEnd& f) {
-        cerrada = true;
-        EXPECT_EQ(f.status, 0);
+        SCREEN_DEVICE.sleep_until(held_clock_ms() + 100000);
+    } catch (const RunEnd& end) {
+        closed = true;
+        EXPECT_EQ(end.status, 0);
     }
-    EXPECT_TRUE(cerrada);
+    EXPECT_TRUE(closed);
     SCREEN_DEVICE.close();
 }
 
-TEST_F(VentanaX, LasPasadasDelBarridoSeVenSinGastarTiempoDeJuego)
+// Each pass of the wipe reaches the window on its own, exactly as drawn, and
+// showing them costs the game no time: the window holds the clock while it
+// waits for each pass's frame.
+TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
 {
     ASSERT_TRUE(SCREEN_DEVICE.open());
-    dibujamuestra();
+    draw_sample();
     SCREEN_DEVICE.show_now();
-    using Reloj = std::chrono::steady_clock;
-    auto inicio = Reloj::now();
-    int64_t antes = (held_clock_ns() / 1000000);
+    std::vector<uint8_t> last = window_picture();
+    ASSERT_FALSE(last.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
+    ASSERT_TRUE(last == shown_pixels()) << "the window does not show the sample";
+    int64_t played_ns = 0;
     // Twenty-one passes, each drawing something new on the shown page.
     setcolor(0);
-    for (int g = 0; g <= 20; g++) {
-        line(0, 80 + g, 639, 80 + g);
+    for (int pass = 0; pass <= 20; pass++) {
+        line(0, 80 + pass, 639, 80 + pass);
+        const int64_t before = held_clock_ns();
         SCREEN_DEVICE.show_now();
+        played_ns += held_clock_ns() - before;
+        EXPECT_EQ(clock_holds() & HELD_BY_PRESENTING, 0) << "pass " << pass << " left the clock held";
+        const std::vector<uint8_t> now = window_picture();
+        EXPECT_TRUE(now != last) << "pass " << pass << " was not presented";
+        EXPECT_TRUE(now == shown_pixels()) << "pass " << pass << " is not shown as drawn";
+        last = now;
     }
-    int64_t jugado = (held_clock_ns() / 1000000) - antes;
-    auto pared = std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - inicio).count();
-    // Each pass had a frame of its own, and none of that was game time.
-    EXPECT_GE(pared, 40);
-    EXPECT_LE(jugado, 5) << "wall " << pared << " ms";
+    EXPECT_LE(played_ns / 1000000, 5) << "the passes cost game time";
     SCREEN_DEVICE.close();
 }
 
 // The whole program in the window, replaying a script: the window opens,
 // shows what the shot shows, and the run ends normally.
-TEST_F(VentanaX, ElProgramaJuegaEnLaVentana)
+TEST_F(Window, ProgramPlaysInTheWindow)
 {
-    namespace fs = std::filesystem;
-    Carpeta carpeta;
-    for (const char* f : {"evgraph.dat", "levels.dat"}) {
-        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / f, carpeta / f);
-    }
-    escribefichero(carpeta / "teclas.txt", "2500 q\n");
-    std::string orden = "cd '" + carpeta.ruta() + "' && ZALDOR_CAPTURA=ventana.png timeout 60 '" + ZALDOR_BINARY +
-                        "' --keys teclas.txt --shot end:final.png > salida.txt 2>&1";
-    int estado = std::system(orden.c_str());
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 0) << leefichero(carpeta / "salida.txt");
-    std::string final = leefichero(carpeta / "final.png");
-    ASSERT_FALSE(final.empty());
-    EXPECT_TRUE(leefichero(carpeta / "ventana.png") == final) << "the window did not show the final picture";
+    DataFolder d;
+    write_file(d / "keys.txt", "2500 q\n");
+    // timeout ends a run that hangs, so the test fails instead of stalling.
+    std::string command = "cd '" + d.path() + "' && ZALDOR_CAPTURA=window.png timeout 60 '" + ZALDOR_BINARY +
+        "' --keys keys.txt --shot end:final.png > output.txt 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(d / "output.txt");
+    const std::string final_shot = read_file(d / "final.png");
+    ASSERT_FALSE(final_shot.empty());
+    EXPECT_TRUE(read_file(d / "window.png") == final_shot) << "the window did not show the final picture";
 
     // With no display at all, the program says so and stops.
-    orden = "cd '" + carpeta.ruta() + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 '" + ZALDOR_BINARY +
-            "' > salida.txt 2>&1";
-    estado = std::system(orden.c_str());
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 2);
-    EXPECT_NE(leefichero(carpeta / "salida.txt").find("ERROR: Necesita tarjeta gr"), std::string::npos);
+    command = "cd '" + d.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 '" +
+        ZALDOR_BINARY + "' > output.txt 2>&1";
+    status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(read_file(d / "output.txt").find("ERROR: Necesita tarjeta gr"), std::string::npos);
 }
 
 }

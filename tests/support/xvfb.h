@@ -11,69 +11,69 @@
 #include <unistd.h>
 
 // A fixture whose tests are skipped when the server cannot be started.
-class ConXvfb : public ::testing::Test {
+class XvfbTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        int tubo[2];
-        if (pipe(tubo) != 0) {
+        int ready[2];
+        if (pipe(ready) != 0) {
             return;
         }
-        servidor = fork();
-        if (servidor == 0) {
-            close(tubo[0]);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, 1);
-            dup2(nulo, 2);
-            std::string fd = std::to_string(tubo[1]);
+        server = fork();
+        if (server == 0) {
+            close(ready[0]);
+            int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(tubo[1]);
+        close(ready[1]);
         // The server writes its display number once it accepts clients.
-        std::string numero;
+        std::string number;
         char c;
-        while (servidor > 0 && read(tubo[0], &c, 1) == 1 && c != '\n') {
-            numero += c;
+        while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n') {
+            number += c;
         }
-        close(tubo[0]);
-        if (numero.empty()) {
+        close(ready[0]);
+        if (number.empty()) {
             TearDownTestSuite();
             return;
         }
-        pantalla = ":" + numero;
-        const char* antes = std::getenv("DISPLAY");
-        displayanterior = antes != nullptr ? antes : "";
-        setenv("DISPLAY", pantalla.c_str(), 1);
+        display = ":" + number;
+        const char* before = std::getenv("DISPLAY");
+        previous_display = before != nullptr ? before : "";
+        setenv("DISPLAY", display.c_str(), 1);
     }
 
     static void TearDownTestSuite()
     {
-        if (servidor > 0) {
-            kill(servidor, SIGTERM);
-            waitpid(servidor, nullptr, 0);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
         }
-        servidor = -1;
-        if (!pantalla.empty()) {
-            if (displayanterior.empty()) {
+        server = -1;
+        if (!display.empty()) {
+            if (previous_display.empty()) {
                 unsetenv("DISPLAY");
             } else {
-                setenv("DISPLAY", displayanterior.c_str(), 1);
+                setenv("DISPLAY", previous_display.c_str(), 1);
             }
         }
-        pantalla.clear();
+        display.clear();
     }
 
     // A fixture that does more first calls this, and stops when IsSkipped().
     void SetUp() override
     {
-        if (pantalla.empty()) {
+        if (display.empty()) {
             GTEST_SKIP() << "Xvfb is not installed or did not start";
         }
     }
 
-    inline static pid_t servidor = -1;
-    inline static std::string pantalla;          // the server's display, empty when none runs
-    inline static std::string displayanterior;
+    inline static pid_t server = -1;
+    inline static std::string display; // the server's display, empty when none runs
+    inline static std::string previous_display;
 };
