@@ -1,11 +1,11 @@
 // Painting well cells, pieces, the whole well and the three miniature wells.
 #include "display/cells.h"
 
-#include "game/state.h"
 #include "game/pieces.h"
+#include "game/state.h"
 #include "game/well.h"
-#include "levels/tile_file.h"
 #include "levels/level_table.h"
+#include "levels/tile_file.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -20,7 +20,7 @@ int16_t current_slot()
 // next-piece window, whose bricks have no miniature.
 constexpr int16_t FIRST_WELL_COLUMN = 16;
 
-}  // namespace
+} // namespace
 
 void pintaladrillo(int16_t x, int16_t y, int16_t brick_code)
 {

@@ -24,9 +24,8 @@ int16_t opengraph()
     return -1;
 }
 
-void recuadro(int16_t x, int16_t y, int16_t box_width, int16_t box_height, int16_t bevel,
-              int16_t border_color, int16_t top_left_color, int16_t bottom_right_color,
-              int16_t inside_color)
+void recuadro(int16_t x, int16_t y, int16_t box_width, int16_t box_height, int16_t bevel, int16_t border_color,
+              int16_t top_left_color, int16_t bottom_right_color, int16_t inside_color)
 {
     int xx = x + box_width;
     int yy = y + box_height;

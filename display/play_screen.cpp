@@ -12,8 +12,8 @@ namespace {
 
 // A counter is updated in place: its band is wiped row by row with
 // one-pixel lines in the colour beneath it, then the value is written.
-void paint_counter(int font, int size, int text_color, int tx, int ty, int wipe_color,
-                   int left, int right, int top, int bottom, const char* text)
+void paint_counter(int font, int size, int text_color, int tx, int ty, int wipe_color, int left, int right, int top,
+                   int bottom, const char* text)
 {
     settextstyle(font, HORIZ_DIR, size);
     setcolor(wipe_color);
@@ -24,8 +24,8 @@ void paint_counter(int font, int size, int text_color, int tx, int ty, int wipe_
     outtextxy(tx, ty, text);
 }
 
-void paint_number(int font, int size, int text_color, int tx, int ty, int wipe_color,
-                  int left, int right, int top, int bottom, uint32_t value)
+void paint_number(int font, int size, int text_color, int tx, int ty, int wipe_color, int left, int right, int top,
+                  int bottom, uint32_t value)
 {
     char text[12];
     std::snprintf(text, sizeof text, "%" PRIu32, value);
@@ -37,7 +37,7 @@ const char* on_off_label(uint8_t flag)
     return flag == 1 ? "ON" : "OFF";
 }
 
-}  // namespace
+} // namespace
 
 void pantalla1()
 {
@@ -80,27 +80,24 @@ void pantalla1()
 
 void pintascore()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 12 * e, 0, 32 * e, 48 * e, 13 * e - 3, 15 * e - 4,
-                score);
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 12 * e, 0, 32 * e, 48 * e, 13 * e - 3, 15 * e - 4, score);
 }
 
 void pintalines()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 17 * e, 0, 32 * e, 42 * e, 18 * e - 3, 20 * e - 4,
-                lines);
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 17 * e, 0, 32 * e, 42 * e, 18 * e - 3, 20 * e - 4, lines);
 }
 
 void pintalinestogo()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 22 * e, 0, 32 * e, 42 * e, 23 * e - 3, 25 * e - 4,
-                linestogo);
+    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 22 * e, 0, 32 * e, 42 * e, 23 * e - 3, 25 * e - 4, linestogo);
 }
 
 void pintabonus()
 {
     // The band's last row falls one below the screen and is clipped.
-    paint_number(TRIPLEX_FONT, e / 3, 7, 21 * e, 27 * e - e / 2, 0, 21 * e, 26 * e,
-                28 * e - e / 2 - 3, 30 * e - e / 2 - 4, bonus);
+    paint_number(TRIPLEX_FONT, e / 3, 7, 21 * e, 27 * e - e / 2, 0, 21 * e, 26 * e, 28 * e - e / 2 - 3,
+                 30 * e - e / 2 - 4, bonus);
 }
 
 void pintaround()
@@ -111,26 +108,24 @@ void pintaround()
 void pintalevel()
 {
     // The level number sits on the status panel's red strip: wiped in red.
-    paint_number(SMALL_FONT, e / 2, 15, 10 * e, 16 * e, 4, 10 * e, 10 * e + 27, 17 * e - 7, 17 * e + 4,
-                level);
+    paint_number(SMALL_FONT, e / 2, 15, 10 * e, 16 * e, 4, 10 * e, 10 * e + 27, 17 * e - 7, 17 * e + 4, level);
 }
 
 void pintaheight()
 {
-    paint_number(SMALL_FONT, e / 3, 14, 9 * e, 19 * e, 0, 9 * e, 9 * e + 10, 20 * e - 9, 20 * e - 2,
-                height);
+    paint_number(SMALL_FONT, e / 3, 14, 9 * e, 19 * e, 0, 9 * e, 9 * e + 10, 20 * e - 9, 20 * e - 2, height);
 }
 
 void pintaautolift()
 {
-    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 20 * e + e / 2, 0, 10 * e, 10 * e + 20, 21 * e - 3,
-                  21 * e + 4, on_off_label(lift));
+    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 20 * e + e / 2, 0, 10 * e, 10 * e + 20, 21 * e - 3, 21 * e + 4,
+                  on_off_label(lift));
 }
 
 void pintaautofaulties()
 {
-    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 22 * e, 0, 10 * e, 10 * e + 20, 22 * e + 3,
-                  22 * e + 10, on_off_label(faulties));
+    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 22 * e, 0, 10 * e, 10 * e + 20, 22 * e + 3, 22 * e + 10,
+                  on_off_label(faulties));
 }
 
 void pintaspeed()

@@ -29,7 +29,7 @@ void paint_labelled_number(int16_t label_x, int16_t y, const char* label, uint32
     paint_number(200, static_cast<int16_t>(y + 37), value);
 }
 
-}  // namespace
+} // namespace
 
 uint8_t gameover()
 {

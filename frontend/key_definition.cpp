@@ -17,8 +17,8 @@ struct Label {
 
 struct KeyAction {
     uint8_t* key;
-    uint8_t* first_byte;  // first byte read: 0 for an extended key
-    Label labels[2];      // a null text ends the list
+    uint8_t* first_byte; // first byte read: 0 for an extended key
+    Label labels[2];     // a null text ends the list
     int16_t wipe_from_row;
     int16_t wipe_to_row;
 };
@@ -39,7 +39,7 @@ constexpr KeyAction ACTIONS[ACTION_COUNT] = {
 constexpr int16_t KEY_X = 270;
 constexpr int16_t KEY_Y = 130;
 
-}  // namespace
+} // namespace
 
 void definekeys()
 {

@@ -15,16 +15,14 @@ struct Prompt {
     const char* text;
     int8_t color;
     int16_t x;
-    int16_t last_row;  // wiped down to here when the prompt times out
+    int16_t last_row; // wiped down to here when the prompt times out
 };
 
 constexpr int16_t PROMPT_ROW = 300;
 
 constexpr Prompt PROMPTS[5] = {
-    {"  SPACE TO START  ", 3, 135, 334},
-    {"'K' DEFINE NEW KEYS     ", 14, 105, 334},
-    {"'1-9' SELECT STAGE  ", 2, 125, 334},
-    {"'Q' TO QUIT   ", 4, 180, 339},
+    {"  SPACE TO START  ", 3, 135, 334},        {"'K' DEFINE NEW KEYS     ", 14, 105, 334},
+    {"'1-9' SELECT STAGE  ", 2, 125, 334},      {"'Q' TO QUIT   ", 4, 180, 339},
     {"PROGRAMED  BY  T.M.BE.K.", 15, 110, 339},
 };
 
@@ -36,7 +34,7 @@ void wipe_prompt_band(int16_t last_row)
     }
 }
 
-}  // namespace
+} // namespace
 
 void presentacion()
 {

@@ -2,8 +2,8 @@
 #include "game/falling_piece.h"
 #include "display/cells.h"
 #include "display/play_screen.h"
-#include "game/state.h"
 #include "game/pieces.h"
+#include "game/state.h"
 #include "game/well.h"
 #include "levels/level_table.h"
 #include "platform/clock.h"
@@ -106,8 +106,7 @@ int16_t caeunapieza()
                 if (k == 0) {
                     k = read_key();
                 }
-                if (typefaulties != 1 &&
-                    (k == keygiroi || k == keygirod || k == keydcha || k == keyizq)) {
+                if (typefaulties != 1 && (k == keygiroi || k == keygirod || k == keydcha || k == keyizq)) {
                     const int8_t saved_orientation = r;
                     const int8_t saved_column = col;
                     if (k == keygiroi) {

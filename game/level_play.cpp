@@ -3,12 +3,12 @@
 #include "display/cells.h"
 #include "display/graphics_setup.h"
 #include "display/play_screen.h"
-#include "game/falling_piece.h"
 #include "game/elevator.h"
-#include "game/state.h"
-#include "game/trace_events.h"
+#include "game/falling_piece.h"
 #include "game/line_clearing.h"
 #include "game/pieces.h"
+#include "game/state.h"
+#include "game/trace_events.h"
 #include "game/well.h"
 #include "levels/level_table.h"
 #include "platform/clock.h"
@@ -29,11 +29,8 @@ struct Award {
 
 // By the rows one clearing removed; any count but 1, 2, 4 and 5 takes the third.
 constexpr Award CLEARING_AWARDS[5] = {
-    {"SIMPLE 100", 3, 100},
-    {"DOBLE 250", 3, 250},
-    {"TRIPLE 500", 3, 500},
-    {"TETRA 5000", 14, 5000},
-    {"ZALDOR 25000", 12, 25000},
+    {"SIMPLE 100", 3, 100},   {"DOBLE 250", 3, 250},       {"TRIPLE 500", 3, 500},
+    {"TETRA 5000", 14, 5000}, {"ZALDOR 25000", 12, 25000},
 };
 
 // By the empty rows left at the end of a level: 18, 19, 20.

@@ -71,7 +71,8 @@ void reset_game_state()
 namespace {
 
 uint8_t* const KEY_MAP[8] = {&keygiroi, &keygirod, &keydcha, &keyizq, &keybaj, &keysound, &keyquit, &keymirror};
-uint8_t* const KEY_FLAGS[8] = {&kkeygiroi, &kkeygirod, &kkeydcha, &kkeyizq, &kkeybaj, &kkeysound, &kkeyquit, &kkeymirror};
+uint8_t* const KEY_FLAGS[8] = {&kkeygiroi, &kkeygirod, &kkeydcha, &kkeyizq,
+                               &kkeybaj,   &kkeysound, &kkeyquit, &kkeymirror};
 
 }
 

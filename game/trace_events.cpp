@@ -36,9 +36,8 @@ void trace_level()
     std::snprintf(fields, sizeof fields,
                   ",\"level\":%u,\"round\":%u,\"score\":%lu,\"bonus\":%u,\"speed\":%ld,"
                   "\"linestogo\":%u,\"well\":\"%s\"",
-                  unsigned{level}, unsigned{round_counter}, static_cast<unsigned long>(score),
-                  unsigned{bonus}, static_cast<long>(speed), unsigned{linestogo},
-                  well_as_text().cells);
+                  unsigned{level}, unsigned{round_counter}, static_cast<unsigned long>(score), unsigned{bonus},
+                  static_cast<long>(speed), unsigned{linestogo}, well_as_text().cells);
     trace_event("level", fields);
 }
 
@@ -52,9 +51,9 @@ void trace_piece(int16_t m, int8_t r, int8_t col, int8_t row, int16_t rows)
                   ",\"level\":%u,\"piece\":%d,\"orient\":%d,\"col\":%d,\"row\":%d,\"rows\":%d,"
                   "\"score\":%lu,\"lines\":%u,\"linestogo\":%u,\"bonus\":%u,\"speed\":%ld,"
                   "\"height\":%u,\"well\":\"%s\"",
-                  unsigned{level}, m, r, col, row, rows, static_cast<unsigned long>(score),
-                  unsigned{lines}, unsigned{linestogo}, unsigned{bonus}, static_cast<long>(speed),
-                  unsigned{height}, well_as_text().cells);
+                  unsigned{level}, m, r, col, row, rows, static_cast<unsigned long>(score), unsigned{lines},
+                  unsigned{linestogo}, unsigned{bonus}, static_cast<long>(speed), unsigned{height},
+                  well_as_text().cells);
     trace_event("piece", fields);
 }
 
@@ -64,8 +63,8 @@ void trace_level_end(uint8_t finished_level, int16_t empty_rows)
         return;
     }
     char fields[100];
-    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"empty\":%d,\"score\":%lu",
-                  unsigned{finished_level}, empty_rows, static_cast<unsigned long>(score));
+    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"empty\":%d,\"score\":%lu", unsigned{finished_level},
+                  empty_rows, static_cast<unsigned long>(score));
     trace_event("levelend", fields);
 }
 
@@ -75,8 +74,8 @@ void trace_over(const char* reason)
         return;
     }
     char fields[120];
-    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"score\":%lu,\"lines\":%u,\"why\":\"%s\"",
-                  unsigned{level}, static_cast<unsigned long>(score), unsigned{lines}, reason);
+    std::snprintf(fields, sizeof fields, ",\"level\":%u,\"score\":%lu,\"lines\":%u,\"why\":\"%s\"", unsigned{level},
+                  static_cast<unsigned long>(score), unsigned{lines}, reason);
     trace_event("over", fields);
 }
 
@@ -96,9 +95,9 @@ void trace_keys()
         return;
     }
     char fields[100];
-    std::snprintf(fields, sizeof fields, ",\"keys\":[%u,%u,%u,%u,%u,%u,%u,%u]",
-                  unsigned{keygiroi}, unsigned{keygirod}, unsigned{keydcha}, unsigned{keyizq},
-                  unsigned{keybaj}, unsigned{keysound}, unsigned{keyquit}, unsigned{keymirror});
+    std::snprintf(fields, sizeof fields, ",\"keys\":[%u,%u,%u,%u,%u,%u,%u,%u]", unsigned{keygiroi}, unsigned{keygirod},
+                  unsigned{keydcha}, unsigned{keyizq}, unsigned{keybaj}, unsigned{keysound}, unsigned{keyquit},
+                  unsigned{keymirror});
     trace_event("keys", fields);
 }
 
@@ -108,8 +107,8 @@ void trace_records()
         return;
     }
     char fields[80];
-    std::snprintf(fields, sizeof fields, ",\"maxscore\":%lu,\"maxlines\":%u",
-                  static_cast<unsigned long>(maxscore), unsigned{maxlines});
+    std::snprintf(fields, sizeof fields, ",\"maxscore\":%lu,\"maxlines\":%u", static_cast<unsigned long>(maxscore),
+                  unsigned{maxlines});
     trace_event("records", fields);
 }
 

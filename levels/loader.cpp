@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "game/state.h"
+#include "levels/level_table.h"
 #include "levels/readers.h"
 #include "levels/tile_file.h"
-#include "levels/level_table.h"
 #include "platform/console.h"
 #include "platform/textfile.h"
 
@@ -18,10 +18,12 @@ constexpr int32_t MAX_ERRORS = 25;
 
 constexpr int KEYWORD_COUNT = 12;
 // Tried in this order; the first whose letters begin the line decides.
+// clang-format off
 constexpr const char* KEYWORDS[KEYWORD_COUNT] = {
     "aceleracion", "altura", "nombre", "elevador", "defectos", "lineas",
     "velocidad", "fondo", "zaldor", "tetris", "nivel", "pantalla",
 };
+// clang-format on
 
 static char line_piece[LINE_PIECE_SIZE];
 // The piece without its leading blanks and tabs.
@@ -128,8 +130,8 @@ static void set_stage_name()
 {
     int n = line_length > 7 ? line_length - 7 : 0;
     if (n > NAME_LENGTH - 1) {
-        console_print("Error linea %d: nombre de fase demasiado largo -nivel %d- (20 max.).\n",
-                line_number, current_level);
+        console_print("Error linea %d: nombre de fase demasiado largo -nivel %d- (20 max.).\n", line_number,
+                      current_level);
         error_count++;
         return;
     }
@@ -172,8 +174,8 @@ static bool read_preset_screen()
             // A row whose text stops before ten characters is short, newline or not.
             char c = x < line_length ? line_text[x] : '\n';
             if (c == '\n') {
-                console_print("Error linea %d: %dª linea de pantalla, inacabada -nivel %d-.\n",
-                        line_number, row - (20 - a) + 1, current_level);
+                console_print("Error linea %d: %dª linea de pantalla, inacabada -nivel %d-.\n", line_number,
+                              row - (20 - a) + 1, current_level);
                 error_count++;
                 for (; x < 10; x++) {
                     r.pantalla[row][x] = 99;
@@ -196,8 +198,8 @@ static bool run_program(int keyword_index)
     case 0:
         v = read_number(12);
         if (!in_range(v, 0, 100)) {
-            console_print("Error linea %d: en valor de 'aceleración' -nivel %d- (0...100).\n",
-                    line_number, current_level);
+            console_print("Error linea %d: en valor de 'aceleración' -nivel %d- (0...100).\n", line_number,
+                          current_level);
             error_count++;
         } else {
             r.aceleracion = current_settings.aceleracion = static_cast<uint8_t>(v);
@@ -218,8 +220,8 @@ static bool run_program(int keyword_index)
     case 3:
         v = read_number(9);
         if (!in_range(v, 0, 200)) {
-            console_print("Error linea %d: en valor de 'elevador' -nivel %d- (0 or 200).\n",
-                    line_number, current_level);
+            console_print("Error linea %d: en valor de 'elevador' -nivel %d- (0 or 200).\n", line_number,
+                          current_level);
             error_count++;
         } else {
             r.elevador = current_settings.elevador = v != 0 ? 1 : 255;
@@ -229,8 +231,8 @@ static bool run_program(int keyword_index)
     case 4:
         v = read_number(9);
         if (!in_range(v, 0, 200)) {
-            console_print("Error linea %d: en valor de 'defectos' -nivel %d- (0 or 200).\n",
-                    line_number, current_level);
+            console_print("Error linea %d: en valor de 'defectos' -nivel %d- (0 or 200).\n", line_number,
+                          current_level);
             error_count++;
         } else {
             r.defectos = current_settings.defectos = v != 0 ? 1 : 255;
@@ -240,8 +242,8 @@ static bool run_program(int keyword_index)
     case 5:
         v = read_number(7);
         if (!in_range(v, 1, 60000)) {
-            console_print("Error lineas %d: en valor de 'lineas' -nivel %d- (1...60000).\n",
-                    line_number, current_level);
+            console_print("Error lineas %d: en valor de 'lineas' -nivel %d- (1...60000).\n", line_number,
+                          current_level);
             error_count++;
         } else {
             r.lineas = current_settings.lineas = static_cast<uint16_t>(v);
@@ -250,8 +252,8 @@ static bool run_program(int keyword_index)
     case 6:
         v = read_number(10);
         if (!in_range(v, 0, 100)) {
-            console_print("Error linea %d: en valor de 'velocidad' -nivel %d- (0...100).\n",
-                    line_number, current_level);
+            console_print("Error linea %d: en valor de 'velocidad' -nivel %d- (0...100).\n", line_number,
+                          current_level);
             error_count++;
         } else {
             // The file speaks 0 to 100; the game runs on 0 to 600.
@@ -261,8 +263,7 @@ static bool run_program(int keyword_index)
     case 7:
         v = read_number(6);
         if (!in_range(v, 0, 20)) {
-            console_print("Error linea %d: en valor de 'fondo' -nivel %d- (0...20).\n",
-                    line_number, current_level);
+            console_print("Error linea %d: en valor de 'fondo' -nivel %d- (0...20).\n", line_number, current_level);
             error_count++;
         } else {
             r.fondo = current_settings.fondo = static_cast<uint8_t>(v);
@@ -303,8 +304,7 @@ int32_t read_open_level_file()
             continue;
         }
         if (!ends_with_newline()) {
-            console_print("Error linea %d: linea demasiado larga -nivel %d-.\n",
-                    line_number, current_level);
+            console_print("Error linea %d: linea demasiado larga -nivel %d-.\n", line_number, current_level);
             error_count++;
             // The rest of the line comes next under the same number.
             line_number--;
@@ -318,8 +318,7 @@ int32_t read_open_level_file()
             if (starts_with("fin") || error_count >= MAX_ERRORS) {
                 break;
             }
-            console_print("Error linea %d: comando desconocido... -nivel %d-.\n",
-                    line_number, current_level);
+            console_print("Error linea %d: comando desconocido... -nivel %d-.\n", line_number, current_level);
             error_count++;
             continue;
         }
@@ -346,8 +345,7 @@ int32_t cargador()
     return n;
 }
 
-int32_t load_from_memory(const uint8_t* tile_data, size_t tile_size,
-                        const uint8_t* level_data, size_t level_size)
+int32_t load_from_memory(const uint8_t* tile_data, size_t tile_size, const uint8_t* level_data, size_t level_size)
 {
     clear_tiles();
     open_text_bytes(tile_data, tile_size);

@@ -15,5 +15,4 @@ void read_open_tile_file();
 int32_t read_open_level_file();
 
 // The whole loader over two buffers, as if both files were there.
-int32_t load_from_memory(const uint8_t* tile_data, size_t tile_size,
-                        const uint8_t* level_data, size_t level_size);
+int32_t load_from_memory(const uint8_t* tile_data, size_t tile_size, const uint8_t* level_data, size_t level_size);

@@ -7,6 +7,7 @@ namespace {
 
 // Characters 128 to 175 of the console's code page, which holds the accented
 // letters a player's layout may type.
+// clang-format off
 constexpr uint16_t HIGH_CHARACTERS[48] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -15,16 +16,19 @@ constexpr uint16_t HIGH_CHARACTERS[48] = {
     0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
     0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
 };
+// clang-format on
 
 // A few more beyond the box-drawing characters.
 struct ExtraCharacter {
     uint16_t unicode;
     uint8_t byte;
 };
+// clang-format off
 constexpr ExtraCharacter EXTRA_CHARACTERS[] = {
     {0x00DF, 0xE1}, {0x00B5, 0xE6}, {0x00B1, 0xF1}, {0x00F7, 0xF6},
     {0x00B0, 0xF8}, {0x00B7, 0xFA}, {0x00B2, 0xFD},
 };
+// clang-format on
 
 }
 
@@ -62,7 +66,7 @@ bool next_utf8(const unsigned char*& p, uint32_t& c)
         c = *p & 0x07u;
         remaining = 3;
     } else {
-        p++;    // a stray continuation byte
+        p++; // a stray continuation byte
         return false;
     }
     p++;

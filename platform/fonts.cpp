@@ -19,11 +19,13 @@ struct Scale {
 // Triplex: capitals on rows 9 to 32, digits 21 px apart. Small: capitals
 // on rows 3 to 9, digits 6 px apart. Gothic: capitals 25 px on the
 // triplex baseline, digits 21 px apart.
+// clang-format off
 constexpr Scale SCALES[3] = {
     {21, 20, 23, 21, 9, 1},
     {3, 10, 2, 7, 7, 2},
     {21, 20, 8, 7, 8, 1},
 };
+// clang-format on
 
 Font fonts[3];
 bool loaded[3];
@@ -32,10 +34,14 @@ bool valid[3];
 int font_index(int number)
 {
     switch (number) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -173,8 +179,9 @@ int draw_text_strokes(int font, int size, int x, int y, const char* text, Stroke
     const long den_y = static_cast<long>(s.top_den) * s.y_den * 4;
     auto column = [&](long u) { return x + divide_down((2 * u - 1) * s.x_num * size, den_x); };
     auto row = [&](long v) {
-        return y + divide_down((static_cast<long>(s.top_num) * s.y_den
-                                + (v - CAPITAL_TOP) * s.y_num * s.top_den) * size, den_y);
+        return y +
+            divide_down((static_cast<long>(s.top_num) * s.y_den + (v - CAPITAL_TOP) * s.y_num * s.top_den) * size,
+                        den_y);
     };
     long pen_x = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {

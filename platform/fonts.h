@@ -14,9 +14,9 @@ constexpr int8_t PEN_UP = -128;
 extern const char* const EMBEDDED_FONT_FILES[3];
 
 struct Glyph {
-    int8_t left;      // bearings in font units, relative to the glyph's centre
+    int8_t left; // bearings in font units, relative to the glyph's centre
     int8_t right;
-    int16_t first;    // first point in the font's pool
+    int16_t first; // first point in the font's pool
     int16_t points;
 };
 

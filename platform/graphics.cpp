@@ -43,9 +43,15 @@ struct FillSeed {
 };
 std::vector<FillSeed> fill_seeds;
 
-uint8_t* active_pixels() { return pages[active]; }
+uint8_t* active_pixels()
+{
+    return pages[active];
+}
 
-bool on_screen(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT; }
+bool on_screen(int x, int y)
+{
+    return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
+}
 
 // The window repaints only when the picture it shows may have moved.
 void note_change()
@@ -135,14 +141,16 @@ void draw_line(int x1, int y1, int x2, int y2, int c)
     }
 }
 
-void draw_stroke(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2, color); }
+void draw_stroke(int x1, int y1, int x2, int y2)
+{
+    draw_line(x1, y1, x2, y2, color);
+}
 
 } // namespace
 
 void initgraph(int* driver, int* mode, const char*)
 {
-    bool valid = driver != nullptr && mode != nullptr
-                  && (*driver == VGA || *driver == EGA) && *mode == 1;
+    bool valid = driver != nullptr && mode != nullptr && (*driver == VGA || *driver == EGA) && *mode == 1;
     if (!valid) {
         result = GRINVALIDMODE;
         if (driver != nullptr) {
@@ -177,7 +185,10 @@ int graphresult()
     return r;
 }
 
-void closegraph() { close_display(); }
+void closegraph()
+{
+    close_display();
+}
 
 void reset_graphics()
 {
@@ -217,9 +228,15 @@ void cleardevice()
     note_change();
 }
 
-void setcolor(int c) { color = c & MAX_COLOR; }
+void setcolor(int c)
+{
+    color = c & MAX_COLOR;
+}
 
-int getcolor() { return color; }
+int getcolor()
+{
+    return color;
+}
 
 void line(int x1, int y1, int x2, int y2)
 {
@@ -236,7 +253,10 @@ void rectangle(int left, int top, int right, int bottom)
     note_change();
 }
 
-void setfillstyle(int, int c) { fill_color = c & MAX_COLOR; }
+void setfillstyle(int, int c)
+{
+    fill_color = c & MAX_COLOR;
+}
 
 // Scanline fill over 4-connected pixels; only the border colour stops it,
 // so pixels already of the fill colour are crossed like any other.
@@ -299,7 +319,10 @@ void putpixel(int x, int y, int c)
     note_change();
 }
 
-int getpixel(int x, int y) { return on_screen(x, y) ? active_pixels()[y * SCREEN_WIDTH + x] : 0; }
+int getpixel(int x, int y)
+{
+    return on_screen(x, y) ? active_pixels()[y * SCREEN_WIDTH + x] : 0;
+}
 
 // Planar image: width - 1 and height - 1 (16 bits, low byte first), then
 // per row the planes 3, 2, 1, 0 of (width + 7) / 8 row_bytes each, leftmost
@@ -353,8 +376,8 @@ void putimage(int x, int y, const uint8_t* image, int mode, int length)
         const uint8_t* p0 = p1 + row_bytes;
         uint8_t* target = p + (y + row_pixels) * SCREEN_WIDTH + x;
         for (int byte = first_column >> 3; byte * 8 < end_column; ++byte) {
-            uint64_t eight = (BITS_TO_BYTES[p3[byte]] << 3) | (BITS_TO_BYTES[p2[byte]] << 2)
-                            | (BITS_TO_BYTES[p1[byte]] << 1) | BITS_TO_BYTES[p0[byte]];
+            uint64_t eight = (BITS_TO_BYTES[p3[byte]] << 3) | (BITS_TO_BYTES[p2[byte]] << 2) |
+                (BITS_TO_BYTES[p1[byte]] << 1) | BITS_TO_BYTES[p0[byte]];
             int from = std::max(first_column, byte * 8);
             int to = std::min(end_column, byte * 8 + 8);
             std::memcpy(colours, &eight, sizeof colours);
@@ -365,10 +388,18 @@ void putimage(int x, int y, const uint8_t* image, int mode, int length)
             for (int col = from; col < to; ++col) {
                 uint8_t c = colours[col - byte * 8];
                 switch (mode) {
-                case 1: target[col] = static_cast<uint8_t>(target[col] ^ c); break;
-                case 2: target[col] = static_cast<uint8_t>(target[col] | c); break;
-                case 3: target[col] = static_cast<uint8_t>(target[col] & c); break;
-                default: target[col] = static_cast<uint8_t>(~c & MAX_COLOR); break;
+                case 1:
+                    target[col] = static_cast<uint8_t>(target[col] ^ c);
+                    break;
+                case 2:
+                    target[col] = static_cast<uint8_t>(target[col] | c);
+                    break;
+                case 3:
+                    target[col] = static_cast<uint8_t>(target[col] & c);
+                    break;
+                default:
+                    target[col] = static_cast<uint8_t>(~c & MAX_COLOR);
+                    break;
                 }
             }
         }
@@ -391,9 +422,15 @@ void outtextxy(int x, int y, const char* text)
     note_change();
 }
 
-int visual_page() { return visual; }
+int visual_page()
+{
+    return visual;
+}
 
-const uint8_t* page_pixels(int n) { return pages[n == 1 ? 1 : 0]; }
+const uint8_t* page_pixels(int n)
+{
+    return pages[n == 1 ? 1 : 0];
+}
 
 void show_page_now()
 {

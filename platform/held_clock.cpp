@@ -10,7 +10,7 @@ namespace {
 // reasons first: while any holds the clock it leaves game time alone, and the
 // anchor is moved before the last reason is cleared, so it never sees a stale
 // anchor with the clock running.
-std::atomic<int64_t> anchor{0};      // wall ns of game time 0, moved on by each hold
+std::atomic<int64_t> anchor{0}; // wall ns of game time 0, moved on by each hold
 std::atomic<int64_t> held_since{0};
 std::atomic<uint8_t> reasons{0};
 

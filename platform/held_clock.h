@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // Why the clock is held; several may hold it at once.
-constexpr uint8_t HELD_BY_PAUSE = 1;       // the player paused
-constexpr uint8_t HELD_BY_FOCUS = 2;       // the window or page lost the focus, or is hidden
-constexpr uint8_t HELD_BY_PRESENTING = 4;  // the wipe's passes are being shown one by one
+constexpr uint8_t HELD_BY_PAUSE = 1;      // the player paused
+constexpr uint8_t HELD_BY_FOCUS = 2;      // the window or page lost the focus, or is hidden
+constexpr uint8_t HELD_BY_PRESENTING = 4; // the wipe's passes are being shown one by one
 
 // Monotonic wall time in ns.
 int64_t wall_ns();

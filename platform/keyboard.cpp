@@ -17,7 +17,7 @@ namespace {
 // Every byte of the run, read or still to come, with the stamp of its line.
 KeyScript queue;
 size_t next_byte = 0;
-size_t next_line = 0;   // the line next_byte belongs to
+size_t next_line = 0; // the line next_byte belongs to
 bool live_keys = false;
 
 // Live play keeps the machine's keyboard buffer: a press that finds 15

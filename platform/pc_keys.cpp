@@ -7,6 +7,7 @@ namespace {
 
 // The space bar types a space in the window's text events; a name of its own
 // there would give the game two spaces.
+// clang-format off
 constexpr PcKey PC_KEYS[] = {
     {"space", " ", nullptr, false, 32},
     {"enter", "Enter", "Return", false, 13},
@@ -36,6 +37,7 @@ constexpr PcKey PC_KEYS[] = {
     {"f11", "F11", "F11", true, 133},
     {"f12", "F12", "F12", true, 134},
 };
+// clang-format on
 
 const PcKey* find_by_name(const char* PcKey::*column, const char* name)
 {

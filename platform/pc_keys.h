@@ -7,10 +7,10 @@
 #include <span>
 
 struct PcKey {
-    const char* script_name;    // in key scripts and recordings
-    const char* browser_name;   // the browser's KeyboardEvent.key
-    const char* sdl_name;       // SDL_GetKeyName's; nullptr: the window takes the key from its text
-    bool extended;              // gives 0 and then code as its scan code
+    const char* script_name;  // in key scripts and recordings
+    const char* browser_name; // the browser's KeyboardEvent.key
+    const char* sdl_name;     // SDL_GetKeyName's; nullptr: the window takes the key from its text
+    bool extended;            // gives 0 and then code as its scan code
     uint8_t code;
 };
 

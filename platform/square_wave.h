@@ -13,13 +13,13 @@ inline int64_t sample_at(int64_t t)
 }
 
 struct SquareWave {
-    uint32_t hz = 0;      // 0 while silent
-    uint32_t phase = 0;   // in 1/44100 of a cycle, so the phase is exact
+    uint32_t hz = 0;    // 0 while silent
+    uint32_t phase = 0; // in 1/44100 of a cycle, so the phase is exact
 
     void change(uint32_t new_hz)
     {
         if (hz == 0) {
-            phase = 0;    // a tone that starts from silence starts at phase 0
+            phase = 0; // a tone that starts from silence starts at phase 0
         }
         hz = new_hz;
     }

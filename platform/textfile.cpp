@@ -140,13 +140,13 @@ bool open_text_file(const char* name)
     return ok;
 }
 
-int read_line_piece(char* buf, int tam)
+int read_line_piece(char* buf, int size)
 {
-    if (tam <= 0) {
+    if (size <= 0) {
         return 0;
     }
     int n = 0;
-    while (n < tam - 1 && position < contents.size()) {
+    while (n < size - 1 && position < contents.size()) {
         char c = static_cast<char>(contents[position++]);
         buf[n++] = c;
         if (c == '\n') {

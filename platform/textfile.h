@@ -12,12 +12,12 @@ bool open_text_file(const char* name);
 
 // Takes bytes held in memory as a file's contents, under the same rules
 // (the level designer's checks and the fuzzers read this way).
-void open_text_bytes(const uint8_t* bytes, size_t largo);
+void open_text_bytes(const uint8_t* bytes, size_t length);
 
 // Reads a piece of a line like fgets: the characters up to and including the
-// next newline, at most tam - 1 of them, then a terminating zero. Returns the
+// next newline, at most size - 1 of them, then a terminating zero. Returns the
 // number of characters stored, 0 when the data is exhausted.
-int read_line_piece(char* buf, int tam);
+int read_line_piece(char* buf, int size);
 
 // Reads up to n bytes; returns how many were read.
 int read_block(uint8_t* buf, int n);

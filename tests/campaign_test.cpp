@@ -196,7 +196,10 @@ public:
         bot.last_level = last_level;
         set_pilot(pilot);
     }
-    ~PilotInstalled() { set_pilot(nullptr); }
+    ~PilotInstalled()
+    {
+        set_pilot(nullptr);
+    }
     PilotInstalled(const PilotInstalled&) = delete;
     PilotInstalled& operator=(const PilotInstalled&) = delete;
 };

@@ -36,9 +36,15 @@ protected:
     std::string out;
     std::vector<TraceEvent> events;
 
-    void SetUp() override { fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", folder / "evgraph.dat"); }
+    void SetUp() override
+    {
+        fs::copy_file(fs::path(ZALDOR_DATA_DIR) / "evgraph.dat", folder / "evgraph.dat");
+    }
 
-    void write_levels(const std::string& text) { write_file(folder / "levels.dat", text); }
+    void write_levels(const std::string& text)
+    {
+        write_file(folder / "levels.dat", text);
+    }
 
     // Runs with the script; returns the exit status and keeps the output
     // and the trace.
@@ -53,7 +59,10 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::vector<TraceEvent> events_of(const std::string& kind) const { return events_of_kind(events, kind); }
+    std::vector<TraceEvent> events_of(const std::string& kind) const
+    {
+        return events_of_kind(events, kind);
+    }
 
     // (t, code) of every menu event.
     MenuEvents menus() const

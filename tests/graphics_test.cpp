@@ -23,13 +23,19 @@ protected:
         ASSERT_EQ(graphresult(), 0);
     }
 
-    static std::vector<uint8_t> snapshot() { return {page_pixels(0), page_pixels(0) + SCREEN_WIDTH * SCREEN_HEIGHT}; }
+    static std::vector<uint8_t> snapshot()
+    {
+        return {page_pixels(0), page_pixels(0) + SCREEN_WIDTH * SCREEN_HEIGHT};
+    }
 };
 
 // Bounds of the pixels of colour c, or an empty box.
 struct Box {
     int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;
-    bool empty() const { return x2 < 0; }
+    bool empty() const
+    {
+        return x2 < 0;
+    }
 };
 
 Box bounds_of(int c = 15)

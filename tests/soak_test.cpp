@@ -121,8 +121,14 @@ struct ScriptRandom {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<uint32_t>(state >> 33);
     }
-    int between(int a, int b) { return a + static_cast<int>(next() % static_cast<uint32_t>(b - a + 1)); }
-    template <typename T, size_t N> const T& one_of(const T (&v)[N]) { return v[next() % N]; }
+    int between(int a, int b)
+    {
+        return a + static_cast<int>(next() % static_cast<uint32_t>(b - a + 1));
+    }
+    template <typename T, size_t N> const T& one_of(const T (&v)[N])
+    {
+        return v[next() % N];
+    }
 };
 
 // The play keys as the generator last defined them, in the order of the
@@ -516,7 +522,10 @@ std::string first_fault(const std::string& trace, Coverage& c)
 // while the runs look for their data there.
 class Soak : public ::testing::Test {
 protected:
-    void SetUp() override { write_file(data / "levels.dat", SOAK_LEVELS); }
+    void SetUp() override
+    {
+        write_file(data / "levels.dat", SOAK_LEVELS);
+    }
 
     // The seeds to play: all of them, or the one asked for (whose script is
     // then kept in the folder the tests were started from).

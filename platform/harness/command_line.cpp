@@ -5,22 +5,21 @@
 
 #include "platform/harness/shots.h"
 
-const char USAGE[] =
-    "usage: zaldor [options]\n"
-    "  --headless       no window and no audio device; run on game time, as fast as possible\n"
-    "  --keys FILE|-    the key script to feed (- reads standard input); replays in the window\n"
-    "  --seed N         seed the random generator with N (0 to 65535)\n"
-    "  --until MS       stop the run when game time reaches MS\n"
-    "  --trace FILE     write the event trace (JSON Lines)\n"
-    "  --shot MS:FILE   write the picture shown at game time MS as PNG (repeatable);\n"
-    "                   end:FILE writes the picture shown when the run stops\n"
-    "  --wav FILE       write the speaker output as WAV\n"
-    "  --record FILE    write every key byte read, with its stamp, as a key script\n"
-    "  --check          load the data files and report, then end; opens no window\n"
-    "  --data DIR       look for evgraph.dat and levels.dat in DIR first\n"
-    "  --level N        start the first game at level N, without the menu (for designers)\n"
-    "  --defaults       play with the default keys and sound, ignoring the saved settings\n"
-    "  --help           this text\n";
+const char USAGE[] = "usage: zaldor [options]\n"
+                     "  --headless       no window and no audio device; run on game time, as fast as possible\n"
+                     "  --keys FILE|-    the key script to feed (- reads standard input); replays in the window\n"
+                     "  --seed N         seed the random generator with N (0 to 65535)\n"
+                     "  --until MS       stop the run when game time reaches MS\n"
+                     "  --trace FILE     write the event trace (JSON Lines)\n"
+                     "  --shot MS:FILE   write the picture shown at game time MS as PNG (repeatable);\n"
+                     "                   end:FILE writes the picture shown when the run stops\n"
+                     "  --wav FILE       write the speaker output as WAV\n"
+                     "  --record FILE    write every key byte read, with its stamp, as a key script\n"
+                     "  --check          load the data files and report, then end; opens no window\n"
+                     "  --data DIR       look for evgraph.dat and levels.dat in DIR first\n"
+                     "  --level N        start the first game at level N, without the menu (for designers)\n"
+                     "  --defaults       play with the default keys and sound, ignoring the saved settings\n"
+                     "  --help           this text\n";
 
 namespace {
 
@@ -108,10 +107,10 @@ std::string parse_command_line(int argc, char** argv, Options& o)
             }
         } else if (name == "--keys" || name == "--trace" || name == "--wav" || name == "--record") {
             const char* v = take_value();
-            const char** target = name == "--keys"    ? &o.keys
-                                  : name == "--trace" ? &o.trace
-                                  : name == "--wav"   ? &o.wav
-                                                      : &o.record;
+            const char** target = name == "--keys" ? &o.keys
+                : name == "--trace"                ? &o.trace
+                : name == "--wav"                  ? &o.wav
+                                                   : &o.record;
             if (v == nullptr || *v == '\0') {
                 error = name + " needs a file name";
             } else if (*target != nullptr) {

@@ -216,8 +216,7 @@ bool read_key_script(FILE* f, KeyScript& script, std::string& error)
             return fail("time beyond " + std::to_string(MAX_STAMP));
         }
         if (stamp < previous) {
-            return fail("time " + std::to_string(stamp) + " is before the previous line's " +
-                        std::to_string(previous));
+            return fail("time " + std::to_string(stamp) + " is before the previous line's " + std::to_string(previous));
         }
         if (tokens.size() < 2) {
             return fail("a time with no keys");

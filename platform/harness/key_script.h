@@ -8,10 +8,10 @@
 // A parsed script. Lines with the same stamp stay apart; byte i belongs to the
 // first line whose end is past i.
 struct KeyScript {
-    int32_t seed = -1;                 // -1: the script has no seed line
+    int32_t seed = -1; // -1: the script has no seed line
     std::vector<uint8_t> bytes;
-    std::vector<int64_t> stamps;       // one per key line
-    std::vector<uint32_t> line_ends;   // end of each key line in bytes
+    std::vector<int64_t> stamps;     // one per key line
+    std::vector<uint32_t> line_ends; // end of each key line in bytes
 };
 
 // The longest line a script may have, in characters (the newline apart).

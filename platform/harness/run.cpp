@@ -177,9 +177,9 @@ int run_program(int argc, char** argv, int (*game_main)())
     // whenever it is headless or replays a script.
     const bool scripted = headless || o.keys != nullptr;
     const int64_t last_stamp = script.stamps.empty() ? 0 : script.stamps.back();
-    const uint16_t seed = static_cast<uint16_t>(o.seed >= 0        ? o.seed
-                                                : script.seed >= 0 ? script.seed
-                                                                   : time(nullptr) & 0xFFFF);
+    const uint16_t seed = static_cast<uint16_t>(o.seed >= 0            ? o.seed
+                                                    : script.seed >= 0 ? script.seed
+                                                                       : time(nullptr) & 0xFFFF);
 
     reset_clock(scripted, last_stamp, o.until >= 0 ? o.until : NO_LIMIT);
     reset_keyboard(std::move(script), !scripted);

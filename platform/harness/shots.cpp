@@ -14,13 +14,13 @@
 namespace {
 
 struct Shot {
-    int64_t ms;      // SHOT_AT_END: the picture shown when the run stops
+    int64_t ms; // SHOT_AT_END: the picture shown when the run stops
     std::string path;
     bool taken;
 };
 
 std::vector<Shot> shots;
-size_t next_shot = 0;   // the first shot not yet taken
+size_t next_shot = 0; // the first shot not yet taken
 bool shot_failed = false;
 
 void take(Shot& shot)

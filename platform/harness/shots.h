@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int64_t SHOT_AT_END = -1;   // end:FILE
+constexpr int64_t SHOT_AT_END = -1; // end:FILE
 
 void reset_shots();
 // Creates the file now, so an unwritable name fails before the run.

@@ -38,8 +38,8 @@ void write_header(uint8_t* h, int64_t samples)
     }
     put32(h + 4, 36 + data_size);
     put32(h + 16, 16);
-    put16(h + 20, 1);     // integer samples
-    put16(h + 22, 1);     // mono
+    put16(h + 20, 1); // integer samples
+    put16(h + 22, 1); // mono
     put32(h + 24, SAMPLES_PER_SECOND);
     put32(h + 28, SAMPLES_PER_SECOND * 2);
     put16(h + 32, 2);

@@ -15,9 +15,9 @@ bool end_check()
     throw RunEnd{0};
 }
 
-void nothing() {}
+void nothing() { }
 
-void no_sleep(int64_t) {}
+void no_sleep(int64_t) { }
 
 // Never asked: a run with no keyboard is scripted, and a spent script ends it first.
 int64_t no_key()
@@ -30,7 +30,7 @@ int no_keys(uint8_t*, int)
     return 0;
 }
 
-void no_tone(int64_t, uint32_t) {}
+void no_tone(int64_t, uint32_t) { }
 
 }
 

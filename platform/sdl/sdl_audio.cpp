@@ -23,15 +23,15 @@ int change_count = 0;
 
 SquareWave wave;
 int64_t position = 0;
-bool in_step = false;     // position has been set from the clock
+bool in_step = false; // position has been set from the clock
 
 // The few samples at the edges of silence fade, so the device never clicks.
 constexpr int RAMP = 32;
 int gain = 0;
-int16_t level = 0;        // the last level sounded, held while fading out
+int16_t level = 0; // the last level sounded, held while fading out
 
 // A drift or stall beyond this is caught up at once; less is eased away.
-constexpr int64_t MAX_DRIFT = 1764;    // 40 ms
+constexpr int64_t MAX_DRIFT = 1764; // 40 ms
 
 SDL_AudioDeviceID audio_device = 0;
 

@@ -5,15 +5,15 @@
 
 // What the device plays while game time is held.
 enum class MixerPace : uint8_t {
-    RUNNING,   // game time runs: changes take effect at their samples
-    HELD,      // held for a moment (the wipe): the tone sounds on, unchanged
-    SILENT,    // paused: the speaker falls silent until play resumes
+    RUNNING, // game time runs: changes take effect at their samples
+    HELD,    // held for a moment (the wipe): the tone sounds on, unchanged
+    SILENT,  // paused: the speaker falls silent until play resumes
 };
 
 // Output sits this many samples behind game time, so a change is always
 // queued before the device needs it: a wait may end 10 ms late, and a buffer
 // of the device holds 12 ms.
-constexpr int64_t OUTPUT_DELAY = 1147;    // 26 ms
+constexpr int64_t OUTPUT_DELAY = 1147; // 26 ms
 
 // Opens the device; false (and silence from then on) when there is none.
 bool open_audio();

@@ -30,11 +30,11 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
-PresentedPicture presented;          // what the texture holds
-bool must_repaint = true;            // the window needs repainting whatever the page holds
-int64_t frame_ns = 16666667;         // one frame of the display
+PresentedPicture presented;  // what the texture holds
+bool must_repaint = true;    // the window needs repainting whatever the page holds
+int64_t frame_ns = 16666667; // one frame of the display
 int64_t last_present = 0;
-int64_t next_look = 0;               // wall time of the next look at the shown page
+int64_t next_look = 0; // wall time of the next look at the shown page
 // Events are pumped when the connection says so, and now and then whatever it says.
 constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * MS;
 int64_t next_pump = 0;
@@ -275,8 +275,14 @@ void sleep_until_ns(int64_t ns)
 
 // Holds the clock while the window spends time of its own.
 struct ClockHold {
-    ClockHold() { hold_clock(HELD_BY_PRESENTING); }
-    ~ClockHold() { release_clock(HELD_BY_PRESENTING); }
+    ClockHold()
+    {
+        hold_clock(HELD_BY_PRESENTING);
+    }
+    ~ClockHold()
+    {
+        release_clock(HELD_BY_PRESENTING);
+    }
     ClockHold(const ClockHold&) = delete;
     ClockHold& operator=(const ClockHold&) = delete;
 };
@@ -307,8 +313,9 @@ void capture_window(const char* path)
             const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
             const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
             int c = 0;
-            while (c < 16 && (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
-                              PALETTE[c][2] != (v & 255))) {
+            while (c < 16 &&
+                   (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
+                    PALETTE[c][2] != (v & 255))) {
                 c++;
             }
             ok = c < 16;
@@ -332,13 +339,13 @@ bool gl_drawn_by_processor(SDL_Renderer* r)
     }
     using GetString = const unsigned char* (*)(unsigned int);
     auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string != nullptr ? get_string(0x1F01) : nullptr;    // GL_RENDERER
+    const unsigned char* name = get_string != nullptr ? get_string(0x1F01) : nullptr; // GL_RENDERER
     if (name == nullptr) {
         return false;
     }
     const char* n = reinterpret_cast<const char*>(name);
     return std::strstr(n, "llvmpipe") != nullptr || std::strstr(n, "softpipe") != nullptr ||
-           std::strstr(n, "swrast") != nullptr;
+        std::strstr(n, "swrast") != nullptr;
 }
 
 SDL_Renderer* create_renderer(SDL_Window* w)
@@ -359,7 +366,7 @@ SDL_Renderer* create_renderer(SDL_Window* w)
 void close_window()
 {
     if (texture != nullptr) {
-        const char* capture = std::getenv("ZALDOR_CAPTURA");
+        const char* capture = std::getenv("ZALDOR_WINDOW_CAPTURE");
         if (capture != nullptr && capture[0] != 0) {
             capture_window(capture);
         }
@@ -422,7 +429,7 @@ bool open_window()
     }
     for (int i = 0; i < 16; i++) {
         texture_colours[i] = 0xFF000000u | static_cast<uint32_t>(PALETTE[i][0]) << 16 |
-                             static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
+            static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
     }
     presented.filled = false;
     SDL_SetWindowMinimumSize(window, 320, 240);

@@ -3,7 +3,6 @@
 #include "platform/code_page.h"
 #include "platform/pc_keys.h"
 
-
 int sdl_key_bytes(const SDL_Keysym& key, uint8_t out[2])
 {
     // The keypad by position: with Num Lock off its keys would move the cursor.

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <cstdint>
 
-
 // The bytes of a key press that types no text of its own: control keys,
 // extended keys (0 and the scan code) and the keypad's digits, which give
 // digits whatever Num Lock says. 0 bytes: the key's text event tells, or the

@@ -368,7 +368,7 @@ TEST_F(Window, ShowsTheVisualPage)
     TempFolder folder;
     const std::string capture = folder / "window.png";
     const std::string expected = folder / "page.png";
-    setenv("ZALDOR_CAPTURA", capture.c_str(), 1);
+    setenv("ZALDOR_WINDOW_CAPTURE", capture.c_str(), 1);
 
     ASSERT_TRUE(SCREEN_DEVICE.open());
     draw_sample();
@@ -387,7 +387,7 @@ TEST_F(Window, ShowsTheVisualPage)
     std::vector<uint8_t> black(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
     ASSERT_TRUE(write_png(expected.c_str(), black.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(read_file(capture) == read_file(expected)) << "page 1 is not black";
-    unsetenv("ZALDOR_CAPTURA");
+    unsetenv("ZALDOR_WINDOW_CAPTURE");
 }
 
 void push(const SDL_Event& ev)
@@ -537,7 +537,7 @@ TEST_F(Window, ProgramPlaysInTheWindow)
     DataFolder d;
     write_file(d / "keys.txt", "2500 q\n");
     // timeout ends a run that hangs, so the test fails instead of stalling.
-    std::string command = "cd '" + d.path() + "' && ZALDOR_CAPTURA=window.png timeout 60 '" + ZALDOR_BINARY +
+    std::string command = "cd '" + d.path() + "' && ZALDOR_WINDOW_CAPTURE=window.png timeout 60 '" + ZALDOR_BINARY +
         "' --keys keys.txt --shot end:final.png > output.txt 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -12,8 +12,14 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string operator/(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const
+    {
+        return (std::filesystem::path(path_) / name).string();
+    }
+    const std::string& path() const
+    {
+        return path_;
+    }
 
 private:
     std::string path_;
@@ -28,8 +34,14 @@ public:
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
-    std::string operator/(const std::string& name) const { return folder_ / name; }
-    const std::string& path() const { return folder_.path(); }
+    std::string operator/(const std::string& name) const
+    {
+        return folder_ / name;
+    }
+    const std::string& path() const
+    {
+        return folder_.path();
+    }
 
 private:
     TempFolder folder_;

@@ -5,8 +5,8 @@
 
 struct RunResult {
     int status;
-    std::string out;   // standard output
-    std::string err;   // standard error
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // Runs run_program() with "zaldor" and args, playing game_main.

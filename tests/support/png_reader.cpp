@@ -14,7 +14,7 @@ void on_error(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp, png_const_charp) { }
 
 }
 

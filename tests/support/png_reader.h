@@ -7,8 +7,8 @@
 struct Picture {
     uint32_t width = 0;
     uint32_t height = 0;
-    int bit_depth = 0;      // as stored in the file
-    int colour_type = 0;    // as stored: 2 RGB, 3 palette
+    int bit_depth = 0;   // as stored in the file
+    int colour_type = 0; // as stored: 2 RGB, 3 palette
     std::vector<uint8_t> rgb;
 };
 

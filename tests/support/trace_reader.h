@@ -5,12 +5,21 @@
 #include <vector>
 
 struct TraceEvent {
-    std::map<std::string, std::string> fields;   // raw text; strings without their quotes
+    std::map<std::string, std::string> fields; // raw text; strings without their quotes
     std::string line;
 
-    std::string kind() const { return text("ev"); }
-    long long t() const { return number("t"); }
-    bool has(const std::string& field) const { return fields.count(field) != 0; }
+    std::string kind() const
+    {
+        return text("ev");
+    }
+    long long t() const
+    {
+        return number("t");
+    }
+    bool has(const std::string& field) const
+    {
+        return fields.count(field) != 0;
+    }
     // A missing field fails the test and gives -999999.
     long long number(const std::string& field) const;
     // A missing field gives "".
