@@ -12,6 +12,7 @@ struct Options {
     bool check = false;
     bool help = false;
     bool defaults = false;            // ignore the saved settings for this run
+    bool usage_after_error = true;    // false when the error's one line says it all (a bad --level)
     const char* data = nullptr;       // --data DIR: looked in first for the data files
     int32_t level = 0;                // --level N: the first game starts at level N
     const char* keys = nullptr;       // a key script, "-" for standard input
