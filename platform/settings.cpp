@@ -214,9 +214,16 @@ bool saved_settings(PlayerSettings& s)
     if (file_path.empty()) {
         return false;
     }
+    // No file is the first start; a file that is there but cannot be read
+    // is the player's to mend, so it is named, and the defaults stand.
+    auto cannot_read = [](int error) {
+        std::fprintf(stderr, "zaldor: cannot read %s: %s; the default settings stand\n", file_path.c_str(),
+                     std::strerror(error));
+        return false;
+    };
     FILE* f = std::fopen(file_path.c_str(), "rb");
     if (f == nullptr) {
-        return false;
+        return errno == ENOENT ? false : cannot_read(errno);
     }
     std::string text;
     char buffer[4096];
@@ -225,7 +232,12 @@ bool saved_settings(PlayerSettings& s)
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 65536) {
         text.append(buffer, n);
     }
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
     std::fclose(f);
+    if (failed) {
+        return cannot_read(error);
+    }
     PlayerSettings read = default_settings();
     std::string complaints;
     if (!parse_settings(text, read, complaints)) {

@@ -4,6 +4,8 @@
 //   tiles decompile DAT SRC   tile file -> source text
 //   tiles sheet DAT PNG       all 32 tiles, enlarged, and each background
 //                             under a few bricks, in one picture
+//   tiles icon SIZE DAT PNG   the program's icon, SIZE pixels square: a T of
+//                             four of the game's bricks on a clear ground
 //
 // The source holds, for each of the 32 tiles in file order (backgrounds
 // "nada 0" to "nada 20", then bricks "brick 0" to "brick 10"), a name line
@@ -11,6 +13,7 @@
 // Blank lines and lines starting with '#' may stand between tiles.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -358,18 +361,75 @@ int draw_sheet(const char* dat, const char* png)
     return 0;
 }
 
+// A red brick: the colour of the first stage's pieces, and it reads well on
+// light and dark desktops alike.
+constexpr int ICON_BRICK = 4;
+constexpr int ICON_MIN = 16;
+constexpr int ICON_MAX = 1024;
+
+// The tile's pixel that pixel i of a brick drawn side pixels wide shows.
+// Enlarged, each tile pixel becomes a block; shrunk, the first and last
+// pixels are kept, so the brick's light and dark edges still part it from
+// its neighbour.
+int tile_pixel_for(int i, int side)
+{
+    if (side >= TILE_SIDE) {
+        return i * TILE_SIDE / side;
+    }
+    return (i * (TILE_SIDE - 1) * 2 + side - 1) / (2 * (side - 1));
+}
+
+int draw_icon(const char* size_text, const char* dat, const char* png)
+{
+    char* end = nullptr;
+    const long size = std::strtol(size_text, &end, 10);
+    if (end == size_text || *end != '\0' || size < ICON_MIN || size > ICON_MAX) {
+        std::fprintf(stderr, "tiles: the icon's size is a number of pixels from %d to %d\n", ICON_MIN, ICON_MAX);
+        return 64;
+    }
+    std::vector<Tile> tiles;
+    if (!read_tile_dat(dat, tiles)) {
+        return 1;
+    }
+    const Tile& brick = tiles[static_cast<size_t>(BACKGROUND_COUNT + ICON_BRICK)];
+    const int n = static_cast<int>(size);
+    // Three bricks across, the T's two rows centred in the square.
+    const int side = n / 3;
+    const int left = (n - 3 * side) / 2;
+    const int top = (n - 2 * side) / 2;
+    constexpr int T_CELLS[4][2] = {{0, 0}, {1, 0}, {2, 0}, {1, 1}};
+    std::vector<uint8_t> pixels(static_cast<size_t>(n * n), CLEAR_COLOUR);
+    for (const auto& cell : T_CELLS) {
+        for (int y = 0; y < side; y++) {
+            for (int x = 0; x < side; x++) {
+                const int at = (top + cell[1] * side + y) * n + left + cell[0] * side + x;
+                pixels[static_cast<size_t>(at)] = brick.color[tile_pixel_for(y, side)][tile_pixel_for(x, side)];
+            }
+        }
+    }
+    if (!write_png_with_clear(png, pixels.data(), n, n)) {
+        std::fprintf(stderr, "tiles: cannot write %s\n", png);
+        return 1;
+    }
+    return 0;
+}
+
 void print_usage()
 {
     std::fprintf(stderr,
                  "usage: tiles compile SRC DAT     write the tile file from its source\n"
                  "       tiles decompile DAT SRC   write the source of a tile file\n"
-                 "       tiles sheet DAT PNG       draw all tiles into one picture\n");
+                 "       tiles sheet DAT PNG       draw all tiles into one picture\n"
+                 "       tiles icon SIZE DAT PNG   draw the program's icon, SIZE pixels square\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "icon") == 0) {
+        return draw_icon(argv[2], argv[3], argv[4]);
+    }
     if (argc != 4) {
         print_usage();
         return 64;

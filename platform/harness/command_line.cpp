@@ -100,6 +100,7 @@ std::string parse_command_line(int argc, char** argv, Options& o)
             int64_t n = 0;
             if (v == nullptr || !read_whole_number(v, 255, n) || n == 0) {
                 error = "--level needs a level number from 1 to the closing level";
+                o.usage_after_error = false;
             } else if (o.level > 0) {
                 error = "--level given twice";
             } else {

@@ -1,4 +1,4 @@
-// PNG files of colour numbers through libpng: 4-bit palette images, two pixels a byte.
+// PNG files of colour numbers through libpng: 4-bit palette images, two pixels a byte, and 8-bit ones with a clear colour.
 #include "platform/harness/png.h"
 #include "platform/palette.h"
 
@@ -22,7 +22,8 @@ void on_warning(png_structp, png_const_charp) {}
 
 // Apart from write_png: libpng leaves by longjmp on a fault, which must
 // jump over no C++ object.
-bool write_rows(FILE* file, png_bytepp rows, int width, int height)
+// With clear, the palette has a 17th entry, CLEAR_COLOUR, that is transparent.
+bool write_rows(FILE* file, png_bytepp rows, int width, int height, bool clear)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -35,32 +36,43 @@ bool write_rows(FILE* file, png_bytepp rows, int width, int height)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_color palette[16];
+    png_color palette[17] = {};
     for (int i = 0; i < 16; i++) {
         palette[i] = {PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]};
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), clear ? 8 : 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, 16);
+    png_set_PLTE(png, info, palette, clear ? 17 : 16);
+    if (clear) {
+        // Only the last entry is transparent; the others keep full alpha.
+        png_byte alpha[17];
+        for (png_byte& a : alpha) {
+            a = 255;
+        }
+        alpha[CLEAR_COLOUR] = 0;
+        png_set_tRNS(png, info, alpha, 17, nullptr);
+    }
     png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
+    png_write_png(png, info, clear ? PNG_TRANSFORM_IDENTITY : PNG_TRANSFORM_PACKING, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
 }
 
-bool write_png(const char* path, const uint8_t* colours, int width, int height)
+namespace {
+
+bool write_picture(const char* path, const uint8_t* colours, int width, int height, bool clear)
 {
     if (width <= 0 || height <= 0) {
         errno = EINVAL;
         return false;
     }
-    // One byte a pixel here; libpng packs them in pairs.
+    // One byte a pixel here; libpng packs 4-bit ones in pairs.
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < pixels.size(); i++) {
-        pixels[i] = colours[i] & 15;
+        pixels[i] = clear && colours[i] == CLEAR_COLOUR ? CLEAR_COLOUR : colours[i] & 15;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; y++) {
@@ -70,11 +82,23 @@ bool write_png(const char* path, const uint8_t* colours, int width, int height)
     if (file == nullptr) {
         return false;
     }
-    bool written = write_rows(file, rows.data(), width, height);
+    bool written = write_rows(file, rows.data(), width, height, clear);
     int cause = errno;
     bool closed = fclose(file) == 0;
     if (!written) {
         errno = cause;
     }
     return written && closed;
+}
+
+}
+
+bool write_png(const char* path, const uint8_t* colours, int width, int height)
+{
+    return write_picture(path, colours, width, height, false);
+}
+
+bool write_png_with_clear(const char* path, const uint8_t* colours, int width, int height)
+{
+    return write_picture(path, colours, width, height, true);
 }

@@ -149,7 +149,9 @@ int run_program(int argc, char** argv, int (*game_main)())
     std::string error = parse_command_line(argc, argv, o);
     if (!error.empty()) {
         complain(error);
-        fputs(USAGE, stderr);
+        if (o.usage_after_error) {
+            fputs(USAGE, stderr);
+        }
         return 64;
     }
     if (o.help) {

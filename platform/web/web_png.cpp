@@ -9,3 +9,9 @@ bool write_png(const char*, const uint8_t*, int, int)
     errno = ENOTSUP;
     return false;
 }
+
+bool write_png_with_clear(const char*, const uint8_t*, int, int)
+{
+    errno = ENOTSUP;
+    return false;
+}
