@@ -20,6 +20,7 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
                                       "down",        "sound-key",    "quit",  "mirror"};
 
 std::string file_path;
+bool file_was_missing = false;
 PlayerSettings now = default_settings();
 
 std::string key_token(uint8_t key, bool extended)
@@ -201,7 +202,13 @@ std::string user_settings_path()
 void keep_settings_in(const std::string& path)
 {
     file_path = path;
+    file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+}
+
+bool settings_file_is_new()
+{
+    return file_was_missing;
 }
 
 const PlayerSettings& current_settings()

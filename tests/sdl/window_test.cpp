@@ -173,7 +173,7 @@ std::vector<int16_t> mixed(int total, int buffer)
     int done = 0;
     while (done < total) {
         int n = std::min(buffer, total - done);
-        mix(out.data() + done, n, mixer_position(), MixerPace::RUNNING);
+        mix(out.data() + done, n, mixer_position(), NO_SAMPLE_LIMIT, false);
         done += n;
     }
     return out;
@@ -198,7 +198,7 @@ TEST(SpeakerMixer, SweepOfFortyTonesIsHeardToneByTone)
     }
     for (int buffer : {512, 256, 37, 1}) {
         reset_mixer();
-        mix(nullptr, 0, 0, MixerPace::RUNNING);
+        mix(nullptr, 0, 0, NO_SAMPLE_LIMIT, false);
         for (int t = 0; t <= 40; t++) {
             queue_tone_change(sample_at(t), t < 40 ? 400 + 100 * static_cast<uint32_t>(t) : 0);
         }
@@ -219,53 +219,82 @@ TEST(SpeakerMixer, SweepOfFortyTonesIsHeardToneByTone)
     }
 }
 
-TEST(SpeakerMixer, PauseSilencesAndHoldSustainsTheTone)
+// A hold stops the clock at its limit: the mixer plays out what comes before
+// it, a silence queued right at the hold included (the sweep before the game
+// over wipe), then sustains what sounded there. A pause mutes it all.
+TEST(SpeakerMixer, HoldPlaysUpToItsStartThenSustains)
 {
+    std::vector<int16_t> s(200);
+    auto all_silent = [&](int from) {
+        return std::all_of(s.begin() + from, s.end(), [](int16_t v) { return v == 0; });
+    };
+    auto none_silent = [&](int from) {
+        return std::none_of(s.begin() + from, s.end(), [](int16_t v) { return v == 0; });
+    };
+
+    // The tone stops just as the hold begins: it is heard to the end, and not after.
     reset_mixer();
-    mix(nullptr, 0, 1000, MixerPace::RUNNING);
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
     queue_tone_change(1000, 880);
     queue_tone_change(1500, 0);
-    std::vector<int16_t> s(200);
-    mix(s.data(), 200, 1000, MixerPace::RUNNING);
-    EXPECT_NE(s[199], 0);
-
-    // Held (the wipe): the tone sounds on and the silence due at 1500 waits.
-    mix(s.data(), 200, 5000, MixerPace::HELD);
-    mix(s.data(), 200, 5000, MixerPace::HELD);
-    EXPECT_EQ(mixer_position(), 1200);
-    for (int16_t v : s) {
-        ASSERT_NE(v, 0);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(32));
+    mix(s.data(), 200, 1200, 1500, false);
+    EXPECT_TRUE(none_silent(0));
+    mix(s.data(), 200, 1400, 1500, false);
+    EXPECT_TRUE(std::none_of(s.begin(), s.begin() + 100, [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(all_silent(140)) << "the silence due as the hold began is not heard";
+    EXPECT_EQ(mixer_position(), 1500);
+    for (int held = 0; held < 3; held++) {
+        mix(s.data(), 200, 1500, 1500, false);
+        EXPECT_TRUE(all_silent(40)) << "the tone sounds on through the hold";
+        EXPECT_EQ(mixer_position(), 1500);
     }
 
-    // Paused: the speaker fades out and stays silent; game time stands.
-    mix(s.data(), 200, 5000, MixerPace::SILENT);
-    EXPECT_EQ(mixer_position(), 1200);
-    for (int i = 40; i < 200; i++) {
-        ASSERT_EQ(s[i], 0) << i;
+    // A tone sounding when the hold begins sustains until it is released.
+    reset_mixer();
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
+    queue_tone_change(1000, 880);
+    queue_tone_change(1500, 0);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    for (int held = 0; held < 3; held++) {
+        mix(s.data(), 200, 1300, 1300, false);
+        EXPECT_TRUE(none_silent(0));
+        EXPECT_EQ(mixer_position(), 1300);
     }
+    // Released, play goes on from there, and the silence comes at 1500.
+    mix(s.data(), 200, 1300, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(0));
+    mix(s.data(), 200, 1500, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(all_silent(40));
 
-    // Play resumes where it stood: the tone comes back, then the silence at 1500.
-    mix(s.data(), 200, 1200, MixerPace::RUNNING);
-    EXPECT_NE(s[199], 0);
-    mix(s.data(), 200, 1400, MixerPace::RUNNING);
-    EXPECT_NE(s[99], 0);
-    for (int i = 140; i < 200; i++) {
-        ASSERT_EQ(s[i], 0) << i;
-    }
+    // Paused: the speaker fades out at once, game time still reaches the
+    // hold's limit, and play resumes with the tone the game left on.
+    reset_mixer();
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
+    queue_tone_change(1000, 880);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    mix(s.data(), 200, 1200, 1300, true);
+    EXPECT_TRUE(all_silent(40));
+    mix(s.data(), 200, 1300, 1300, true);
+    EXPECT_TRUE(all_silent(0));
+    EXPECT_EQ(mixer_position(), 1300);
+    mix(s.data(), 200, 1300, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(32));
 }
 
 TEST(SpeakerMixer, FollowsTheClockWithoutSmallJumps)
 {
     reset_mixer();
     std::vector<int16_t> s(512);
-    mix(s.data(), 512, 10000, MixerPace::RUNNING);
+    mix(s.data(), 512, 10000, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 10512);
     // A buffer asked for a little early is eased towards the clock, not jumped to it.
-    mix(s.data(), 512, 10512 - 400, MixerPace::RUNNING);
+    mix(s.data(), 512, 10512 - 400, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 10512 - 50 + 512);
     // A stall of a second is caught up at once, and the changes it passed take effect.
     queue_tone_change(20000, 440);
-    mix(s.data(), 512, 54100, MixerPace::RUNNING);
+    mix(s.data(), 512, 54100, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 54100 + 512);
     EXPECT_NE(s[0], 0);
 }
