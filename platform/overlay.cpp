@@ -72,7 +72,7 @@ void help(const PlayerSettings& s)
     centred_text(TRIPLEX_FONT, 2, 12, 14, "HELP");
     // The key map's order: rotate left, rotate right, right, left, down, sound, quit, mirror.
     constexpr int ORDER[8] = {3, 2, 4, 0, 1, 7, 5, 6};
-    constexpr const char* WHAT[8] = {"rotate left", "rotate right", "move right", "move left",
+    constexpr const char* WHAT[8] = {"rotate left", "rotate right",    "move right",   "move left",
                                      "move down",   "sound on or off", "end the game", "mirror"};
     int y = 42;
     text(SMALL_FONT, SMALL_SIZE, 60, y, 11, "Playing");

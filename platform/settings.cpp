@@ -124,11 +124,10 @@ PlayerSettings default_settings()
 
 std::string settings_text(const PlayerSettings& s)
 {
-    std::string text =
-        "# ZALDOR's settings, written when you change them in the game.\n"
-        "# Keys are named as in key scripts: a character, space, enter, esc, tab,\n"
-        "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
-        "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
+    std::string text = "# ZALDOR's settings, written when you change them in the game.\n"
+                       "# Keys are named as in key scripts: a character, space, enter, esc, tab,\n"
+                       "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
+                       "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
     for (int i = 0; i < 8; i++) {
         text += std::string(KEY_NAMES[i]) + " = " + key_token(s.keys[i], s.extended[i]) + "\n";
     }

@@ -10,16 +10,16 @@
 #include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/overlay.h"
 #include "platform/palette.h"
 #include "platform/run_end.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/x11_connection.h"
-#include "platform/overlay.h"
 #include "platform/settings_control.h"
-#include "platform/sdl/sdl_gamepad.h"
 #include "platform/shown_page.h"
 
 namespace {
@@ -40,11 +40,11 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
-PresentedPicture presented;           // the page as the texture holds it
-uint8_t composed[PIXEL_COUNT];        // the page with an overlay drawn over it
+PresentedPicture presented;            // the page as the texture holds it
+uint8_t composed[PIXEL_COUNT];         // the page with an overlay drawn over it
 Overlay shown_overlay = Overlay::NONE; // what the texture shows over the page
-bool must_repaint = true;             // the window needs repainting whatever the page holds
-int64_t frame_ns = 16666667;          // one frame of the display
+bool must_repaint = true;              // the window needs repainting whatever the page holds
+int64_t frame_ns = 16666667;           // one frame of the display
 int64_t wake_grid = COARSEST_WAKE_GRID;
 int64_t last_present = 0;
 int64_t next_pump = 0;
@@ -588,6 +588,7 @@ int64_t wait_for_key()
     if (!buffered_keys_waiting()) {
         wait_until(present_if_changed(wall_ns()));
         handle_events_if_any(wall_ns());
+        present_if_changed(wall_ns());
     }
     return held_clock_ns() / MS;
 }

@@ -97,8 +97,7 @@ int handle_gamepad_event(const SDL_Event& ev, uint8_t out[2])
         }
         return 0;
     case SDL_CONTROLLERBUTTONDOWN:
-        return gamepad_button_bytes(static_cast<SDL_GameControllerButton>(ev.cbutton.button), current_settings(),
-                                    out);
+        return gamepad_button_bytes(static_cast<SDL_GameControllerButton>(ev.cbutton.button), current_settings(), out);
     default:
         return 0;
     }

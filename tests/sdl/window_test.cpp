@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device.h"
@@ -21,8 +23,10 @@
 #include "platform/pc_keys.h"
 #include "platform/run_end.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/square_wave.h"
 #include "tests/support/fixtures.h"
@@ -582,6 +586,183 @@ TEST_F(Window, ProgramPlaysInTheWindow)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(read_file(d / "output.txt").find("ERROR: Necesita tarjeta gr"), std::string::npos);
+}
+
+// The window's own pictures go over the page at present time: the game's
+// pages (what shots and traces see) never hold them.
+void settle()
+{
+    for (int i = 0; i < 3; i++) {
+        SCREEN_DEVICE.wait_for_key();
+    }
+}
+
+void send_window_event(SDL_WindowEventID what)
+{
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    push(ev);
+}
+
+TEST_F(Window, PauseFocusAndHelpAreShownOverThePageNeverInIt)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    settle();
+    const std::vector<uint8_t> page = shown_pixels();
+    ASSERT_TRUE(window_picture() == page) << "the window does not show the page";
+
+    struct Case {
+        const char* name;
+        void (*show)();
+        void (*hide)();
+        uint8_t holds;
+    };
+    const Case cases[] = {
+        {"pause", [] { press(SDL_SCANCODE_PAUSE, SDLK_PAUSE); }, [] { press(SDL_SCANCODE_PAUSE, SDLK_PAUSE); },
+         HELD_BY_PAUSE},
+        {"focus lost", [] { send_window_event(SDL_WINDOWEVENT_FOCUS_LOST); },
+         [] { send_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); }, HELD_BY_FOCUS},
+        // F1 opens the help and any key closes it: neither reaches the game.
+        {"help", [] { press(SDL_SCANCODE_F1, SDLK_F1); }, [] { press(SDL_SCANCODE_A, SDLK_a, 0, "a"); }, HELD_BY_HELP},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        settle();
+        EXPECT_EQ(clock_holds(), c.holds) << c.name;
+        const std::vector<uint8_t> shown = window_picture();
+        EXPECT_TRUE(shown != page) << c.name << " is not shown";
+        EXPECT_TRUE(shown_pixels() == page) << c.name << " was drawn into the page";
+        c.hide();
+        settle();
+        EXPECT_EQ(clock_holds(), 0) << c.name;
+        EXPECT_TRUE(window_picture() == page) << c.name << " stays on the picture";
+        uint8_t typed[8];
+        EXPECT_EQ(SCREEN_DEVICE.take_keys(typed, 8), 0) << c.name << ": a key of the window reached the game";
+    }
+    SCREEN_DEVICE.close();
+}
+
+// The first start of live play, with no settings file yet, shows for a while
+// where the help is; any later start does not.
+TEST_F(Window, FirstStartShowsWhereTheHelpIs)
+{
+    TempFolder folder;
+    const std::string settings = folder / "settings";
+    for (const bool first : {true, false}) {
+        if (!first) {
+            write_file(settings, settings_text(default_settings()));
+        }
+        keep_settings_in(settings);
+        ASSERT_TRUE(SCREEN_DEVICE.open());
+        draw_sample();
+        settle();
+        EXPECT_EQ(window_picture() != shown_pixels(), first) << (first ? "first start" : "later start");
+        SCREEN_DEVICE.close();
+        keep_settings_in("");
+    }
+}
+
+TEST(GamepadKeys, ButtonsGiveThePlayersKeys)
+{
+    PlayerSettings s = default_settings();
+    // The player moved left to the cursor key, an extended key.
+    s.keys[3] = 75;
+    s.extended[3] = true;
+    const struct {
+        SDL_GameControllerButton button;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {0, 75}}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {'6'}},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {'2'}},   {SDL_CONTROLLER_BUTTON_A, {'5'}},
+        {SDL_CONTROLLER_BUTTON_B, {'9'}},           {SDL_CONTROLLER_BUTTON_X, {'8'}},
+        {SDL_CONTROLLER_BUTTON_Y, {'8'}},           {SDL_CONTROLLER_BUTTON_START, {' '}},
+        {SDL_CONTROLLER_BUTTON_BACK, {'q'}},        {SDL_CONTROLLER_BUTTON_DPAD_UP, {}},
+        {SDL_CONTROLLER_BUTTON_GUIDE, {}},
+    };
+    for (const auto& c : cases) {
+        uint8_t b[2];
+        const int n = gamepad_button_bytes(c.button, s, b);
+        EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
+// A gamepad plugged in while the window is open (SDL's virtual one) plays:
+// the game gets exactly the bytes the keyboard would give.
+TEST_F(Window, GamepadPluggedInPlays)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    for (int i = 0; i < 20 && !gamepads_open(); i++) {
+        take_typed();
+    }
+    ASSERT_TRUE(gamepads_open()) << "the window did not take the gamepad";
+    const struct {
+        SDL_GameControllerButton button;
+        std::vector<uint8_t> bytes;
+    } presses[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {'4'}},
+        {SDL_CONTROLLER_BUTTON_A, {'5'}},
+        {SDL_CONTROLLER_BUTTON_START, {' '}},
+        {SDL_CONTROLLER_BUTTON_BACK, {'q'}},
+    };
+    for (const auto& p : presses) {
+        SDL_JoystickSetVirtualButton(stick, p.button, SDL_PRESSED);
+        std::vector<uint8_t> typed;
+        for (int i = 0; i < 10 && typed.empty(); i++) {
+            typed = take_typed();
+        }
+        EXPECT_EQ(typed, p.bytes) << SDL_GameControllerGetStringForButton(p.button);
+        SDL_JoystickSetVirtualButton(stick, p.button, SDL_RELEASED);
+        take_typed();
+    }
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    for (int i = 0; i < 20 && gamepads_open(); i++) {
+        take_typed();
+    }
+    EXPECT_FALSE(gamepads_open()) << "the gamepad pulled out is still held";
+    SCREEN_DEVICE.close();
+}
+
+// The sound follows the game a moment behind on the wall clock, so the clock
+// must tell game time at a wall time just past, holds and all.
+TEST(HeldClock, TellsGameTimeAtAnEarlierWallTime)
+{
+    auto pause_a_little = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+    start_held_clock();
+    pause_a_little();
+    const int64_t before = wall_ns();
+    const int64_t game_before = held_clock_ns_at(before);
+    pause_a_little();
+    hold_clock(HELD_BY_PRESENTING);
+    const int64_t held_game = held_clock_ns();
+    const int64_t in_hold = wall_ns();
+    pause_a_little();
+    const int64_t later_in_hold = wall_ns();
+    EXPECT_EQ(held_clock_ns_at(in_hold), held_game);
+    EXPECT_EQ(held_clock_ns_at(later_in_hold), held_game);
+    EXPECT_EQ(held_game - game_before, held_clock_ns_at(in_hold) - held_clock_ns_at(before));
+    release_clock(HELD_BY_PRESENTING);
+    pause_a_little();
+    const int64_t after = wall_ns();
+    // Told again once the hold is over, the past stays as it was.
+    EXPECT_EQ(held_clock_ns_at(before), game_before);
+    EXPECT_EQ(held_clock_ns_at(later_in_hold), held_game);
+    // After it only the wall time since its end counts.
+    const int64_t since_hold = held_clock_ns_at(after) - held_game;
+    EXPECT_GT(since_hold, 0);
+    EXPECT_LE(since_hold, after - later_in_hold);
+    // With nothing held between two times, game time moves as the wall does.
+    pause_a_little();
+    const int64_t end = wall_ns();
+    EXPECT_EQ(held_clock_ns_at(end) - held_clock_ns_at(after), end - after);
 }
 
 }
