@@ -545,8 +545,10 @@ bool open_window()
     full_screen = false;
     // The first start shows for a while where the help is.
     hint_until = settings_file_is_new() ? wall_ns() + HINT_SHOWN_FOR : 0;
+    // The first picture is shown as soon as the game has drawn one, not a
+    // black one first.
     must_repaint = true;
-    present();
+    last_present = 0;
     audio_opened = false;
     open_gamepads();
     start_held_clock();
@@ -557,6 +559,11 @@ void sleep_until(int64_t t)
 {
     const int64_t goal = t * MS;
     for (;;) {
+        // A wait already over returns at once: the game catching up after a
+        // wake makes many, and the window is looked at before it sleeps.
+        if (clock_holds() == 0 && wall_ns() >= wall_deadline_ns(goal)) {
+            return;
+        }
         handle_events_if_any(wall_ns());
         const int64_t now = wall_ns();
         const bool held = clock_holds() != 0;
