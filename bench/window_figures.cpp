@@ -202,8 +202,8 @@ struct Area {
 // The pixels of the root window over an area, or empty when they cannot be read.
 std::vector<uint32_t> grab(Display* x, const Area& a)
 {
-    XImage* image = XGetImage(x, DefaultRootWindow(x), a.x, a.y, static_cast<unsigned>(a.w),
-                              static_cast<unsigned>(a.h), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(x, DefaultRootWindow(x), a.x, a.y, static_cast<unsigned>(a.w), static_cast<unsigned>(a.h),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }
@@ -483,7 +483,8 @@ int main(int argc, char** argv)
     const bool have_home = mkdtemp(home) != nullptr;
     std::vector<Game> games{{"ZALDOR", {zaldor, "--defaults"}, {}, true}};
     if (access(peer.c_str(), X_OK) == 0 && have_home) {
-        games.push_back({"peer (" + peer.substr(peer.rfind('/') + 1) + ")", {peer}, {std::string("HOME=") + home}, false});
+        games.push_back(
+            {"peer (" + peer.substr(peer.rfind('/') + 1) + ")", {peer}, {std::string("HOME=") + home}, false});
     } else {
         std::printf("(the peer %s is not installed: apt-get install ltris)\n", peer.c_str());
     }
