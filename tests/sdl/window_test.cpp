@@ -656,7 +656,7 @@ TEST_F(Window, FirstStartShowsWhereTheHelpIs)
             write_file(settings, settings_text(default_settings()));
         }
         keep_settings_in(settings);
-        ASSERT_TRUE(SCREEN_DEVICE.open());
+        ASSERT_TRUE(SCREEN_DEVICE.open()) << SDL_GetError();
         draw_sample();
         settle();
         EXPECT_EQ(window_picture() != shown_pixels(), first) << (first ? "first start" : "later start");
