@@ -13,17 +13,19 @@ namespace {
 
 int64_t now = 0;
 int64_t stop_at = NO_LIMIT;
-int64_t until_limit = NO_LIMIT;
+int64_t until_limit = NO_LIMIT; // the earliest of until and just past ended_at
+int64_t end_mark = NO_LIMIT;
 bool scripted_run = false;
 
 }
 
-void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until)
+void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until, int64_t ended_at)
 {
     now = 0;
     scripted_run = scripted;
-    until_limit = until;
-    stop_at = until;
+    end_mark = ended_at;
+    until_limit = ended_at < until ? ended_at + 1 : until;
+    stop_at = until_limit;
     if (scripted) {
         stop_at = std::min(stop_at, last_key_stamp + IDLE_STOP_MS);
     }
@@ -42,13 +44,18 @@ void advance_clock_to(int64_t t)
     if (t >= stop_at) {
         // The picture of the last moment before the stop is what pending shots show.
         take_shots_before(stop_at);
-        now = stop_at;
+        now = end_mark != NO_LIMIT && stop_at == end_mark + 1 ? end_mark : stop_at;
         throw RunEnd{0};
     }
     if (t > now) {
         take_shots_before(t);
         now = t;
     }
+}
+
+int64_t scheduled_stop()
+{
+    return stop_at;
 }
 
 int64_t clamp_to_stop(int64_t t)

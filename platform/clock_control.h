@@ -10,8 +10,13 @@ constexpr int64_t IDLE_STOP_MS = 600000;
 // Game time 0, and the stop rules of a scripted run: it stops at until
 // (NO_LIMIT for none), or IDLE_STOP_MS after the last key stamp given here
 // and later by extend_stop_for_key. A live run passes scripted = false and
-// runs until the player quits.
-void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until);
+// runs until the player quits. ended_at (NO_LIMIT for none) is where the
+// recorded run ended: the run stops as soon as game time would pass it, and
+// ends with game time there, as the recorded one did.
+void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until, int64_t ended_at = NO_LIMIT);
+
+// The game time at which the run will stop, NO_LIMIT for none.
+int64_t scheduled_stop();
 
 // A key queued during the run (by a pilot) moves the idle stop on, as a
 // script that held it would have, never past until.

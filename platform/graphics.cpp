@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/fonts.h"
 #include "platform/graphics_control.h"
+#include "platform/lines.h"
 #include "platform/shown_page.h"
 
 namespace {
@@ -68,77 +69,9 @@ void plot(int x, int y, int c)
     }
 }
 
-void horizontal_span(int x1, int x2, int y, int c)
-{
-    if (y < 0 || y >= SCREEN_HEIGHT) {
-        return;
-    }
-    if (x1 > x2) {
-        std::swap(x1, x2);
-    }
-    if (x1 < 0) {
-        x1 = 0;
-    }
-    if (x2 >= SCREEN_WIDTH) {
-        x2 = SCREEN_WIDTH - 1;
-    }
-    if (x1 <= x2) {
-        std::memset(active_pixels() + y * SCREEN_WIDTH + x1, c, static_cast<size_t>(x2 - x1 + 1));
-    }
-}
-
-void vertical_span(int x, int y1, int y2, int c)
-{
-    if (x < 0 || x >= SCREEN_WIDTH) {
-        return;
-    }
-    if (y1 > y2) {
-        std::swap(y1, y2);
-    }
-    if (y1 < 0) {
-        y1 = 0;
-    }
-    if (y2 >= SCREEN_HEIGHT) {
-        y2 = SCREEN_HEIGHT - 1;
-    }
-    uint8_t* p = active_pixels() + y1 * SCREEN_WIDTH + x;
-    for (int y = y1; y <= y2; ++y, p += SCREEN_WIDTH) {
-        *p = static_cast<uint8_t>(c);
-    }
-}
-
-// Bresenham over the whole line, each pixel clipped on its own, so a line
-// partly off the screen keeps exactly the pixels it would have on it.
 void draw_line(int x1, int y1, int x2, int y2, int c)
 {
-    if (y1 == y2) {
-        horizontal_span(x1, x2, y1, c);
-        return;
-    }
-    if (x1 == x2) {
-        vertical_span(x1, y1, y2, c);
-        return;
-    }
-    int dx = std::abs(x2 - x1);
-    int dy = -std::abs(y2 - y1);
-    int step_x = x1 < x2 ? 1 : -1;
-    int step_y = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        plot(x1, y1, c);
-        if (x1 == x2 && y1 == y2) {
-            break;
-        }
-        int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x1 += step_x;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y1 += step_y;
-        }
-    }
+    draw_line_on(active_pixels(), x1, y1, x2, y2, c);
 }
 
 void draw_stroke(int x1, int y1, int x2, int y2)

@@ -7,6 +7,7 @@
 constexpr uint8_t HELD_BY_PAUSE = 1;      // the player paused
 constexpr uint8_t HELD_BY_FOCUS = 2;      // the window or page lost the focus, or is hidden
 constexpr uint8_t HELD_BY_PRESENTING = 4; // the wipe's passes are being shown one by one
+constexpr uint8_t HELD_BY_HELP = 8;       // the player reads the window's help
 
 // Monotonic wall time in ns.
 int64_t wall_ns();
@@ -15,6 +16,9 @@ int64_t wall_ns();
 void start_held_clock();
 // Game time in ns; stands still while something holds it.
 int64_t held_clock_ns();
+// Game time in ns at an earlier wall time (at most a few holds ago): what
+// the game played then, for a sound that follows a moment behind.
+int64_t held_clock_ns_at(int64_t wall);
 // The wall time at which game time reaches ns, were nothing to hold it from now on.
 int64_t wall_deadline_ns(int64_t game_ns);
 

@@ -5,4 +5,7 @@
 // Thrown by the platform and caught by the run harness; carries the exit status.
 struct RunEnd {
     int status;
+    // The window was closed or destroyed: nothing in the keys says so, so a
+    // recording must note where the run ended.
+    bool by_window = false;
 };

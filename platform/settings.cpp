@@ -20,6 +20,7 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
                                       "down",        "sound-key",    "quit",  "mirror"};
 
 std::string file_path;
+bool file_was_missing = false;
 PlayerSettings now = default_settings();
 
 std::string key_token(uint8_t key, bool extended)
@@ -123,11 +124,10 @@ PlayerSettings default_settings()
 
 std::string settings_text(const PlayerSettings& s)
 {
-    std::string text =
-        "# ZALDOR's settings, written when you change them in the game.\n"
-        "# Keys are named as in key scripts: a character, space, enter, esc, tab,\n"
-        "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
-        "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
+    std::string text = "# ZALDOR's settings, written when you change them in the game.\n"
+                       "# Keys are named as in key scripts: a character, space, enter, esc, tab,\n"
+                       "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
+                       "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
     for (int i = 0; i < 8; i++) {
         text += std::string(KEY_NAMES[i]) + " = " + key_token(s.keys[i], s.extended[i]) + "\n";
     }
@@ -201,7 +201,13 @@ std::string user_settings_path()
 void keep_settings_in(const std::string& path)
 {
     file_path = path;
+    file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+}
+
+bool settings_file_is_new()
+{
+    return file_was_missing;
 }
 
 const PlayerSettings& current_settings()

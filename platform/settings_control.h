@@ -10,6 +10,10 @@
 // run in this process reported.
 void keep_settings_in(const std::string& path);
 
+// This run keeps settings in a file that did not exist when it started: the
+// player's first start.
+bool settings_file_is_new();
+
 // The settings the game runs with now: the defaults until it reports others.
 const PlayerSettings& current_settings();
 

@@ -158,3 +158,31 @@ TEST(KeyScript, EveryByteHasANameThatReadsBack)
     EXPECT_EQ(script_name_of_byte(' '), "space");
     EXPECT_EQ(script_name_of_byte('#'), "0x23");
 }
+
+// A recording of a run the window ended says where in one exact comment; any
+// other comment, however close, is only a comment, and the earliest mark wins.
+TEST(KeyScript, EndMarkIsOneExactComment)
+{
+    const struct {
+        const char* text;
+        int64_t end_mark;
+    } cases[] = {
+        {"seed 1\n10 space\n# end 12345\n", 12345},
+        {"seed 1\n10 space\n  # end 0  \r\n", 0},
+        {"# end 900\nseed 1\n10 space\n# end 700\n", 700},
+        {"seed 1\n10 space\n", -1},
+        {"10 space\n#end 12345\n", -1},
+        {"10 space\n# end  12345\n", -1},
+        {"10 space\n# End 12345\n", -1},
+        {"10 space\n# end 12345 ms\n", -1},
+        {"10 space\n# end +12345\n", -1},
+        {"10 space\n# end\n", -1},
+        {"10 space\n# ended 5\n", -1},
+    };
+    for (const auto& c : cases) {
+        ParsedScript r = parse(c.text);
+        ASSERT_TRUE(r.ok) << c.text << r.error;
+        EXPECT_EQ(r.script.end_mark, c.end_mark) << c.text;
+        EXPECT_EQ(r.script.bytes, std::vector<uint8_t>{32}) << c.text;
+    }
+}

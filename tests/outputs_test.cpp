@@ -163,6 +163,43 @@ TEST(SquareWave, StreamEndsWhereTheRunStops)
     EXPECT_EQ(w.samples, expected_samples({{0, 500}}, 2500));
 }
 
+// A recording's end mark stops the replay as the recorded run stopped: the
+// events of its last millisecond kept, none after, game time and sound
+// ending there; --until, when earlier, still wins.
+TEST(SquareWave, EndMarkStopsTheReplayWhereTheRunEnded)
+{
+    TempFolder dir;
+    auto game = [] {
+        speaker_tone(500);
+        for (;;) {
+            wait_ms(500);
+        }
+        return 0;
+    };
+    const struct {
+        const char* script;
+        std::vector<std::string> until;
+        int64_t ends_at;
+    } cases[] = {
+        {"seed 1\n# end 2500\n", {}, 2500},
+        {"seed 1\n# end 2500\n", {"--until", "4000"}, 2500},
+        {"seed 1\n# end 2500\n", {"--until", "1200"}, 1200},
+        {"seed 1\n# end 2499\n", {}, 2499},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / "k", c.script);
+        std::vector<std::string> args{"--headless", "--keys", dir / "k", "--wav", dir / "s.wav"};
+        args.insert(args.end(), c.until.begin(), c.until.end());
+        RunResult r = run_in_process(args, game);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(game_time(), c.ends_at) << c.script;
+        const size_t samples = static_cast<size_t>(c.ends_at * 441 / 10);
+        Wav w = read_wav(dir / "s.wav");
+        ASSERT_EQ(w.samples.size(), samples) << c.script;
+        EXPECT_EQ(w.samples, expected_samples({{0, 500}}, c.ends_at));
+    }
+}
+
 TEST(Shots, EachShowsThePageShownAtItsTime)
 {
     TempFolder dir;

@@ -107,6 +107,18 @@ int read_line(FILE* f, std::string& line)
     return 1;
 }
 
+// Only the exact form a recording writes counts; any other comment is a comment.
+void read_end_mark(const std::string& line, KeyScript& script)
+{
+    const size_t prefix = sizeof END_MARK_PREFIX - 1;
+    int64_t t = 0;
+    if (line.compare(0, prefix, END_MARK_PREFIX) == 0 &&
+        read_number(line.data() + prefix, line.size() - prefix, MAX_STAMP, t) &&
+        (script.end_mark < 0 || t < script.end_mark)) {
+        script.end_mark = t;
+    }
+}
+
 void strip_blanks(std::string& line)
 {
     if (!line.empty() && line.back() == '\r') {
@@ -188,6 +200,7 @@ bool read_key_script(FILE* f, KeyScript& script, std::string& error)
         }
         strip_blanks(line);
         if (line.empty() || line[0] == '#') {
+            read_end_mark(line, script);
             continue;
         }
         split_tokens(line, tokens);

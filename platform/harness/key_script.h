@@ -12,7 +12,12 @@ struct KeyScript {
     std::vector<uint8_t> bytes;
     std::vector<int64_t> stamps;     // one per key line
     std::vector<uint32_t> line_ends; // end of each key line in bytes
+    int64_t end_mark = -1;           // a "# end T" line: the run ended at game time T; -1: none
 };
+
+// The comment a recording ends with when the window ended the run, so its
+// replay ends there too; every other reader takes it for a comment.
+constexpr char END_MARK_PREFIX[] = "# end ";
 
 // The longest line a script may have, in characters (the newline apart).
 constexpr size_t MAX_SCRIPT_LINE = 65536;

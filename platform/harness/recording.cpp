@@ -14,6 +14,7 @@ int64_t line_stamp = -1;
 int keys_on_line = 0;
 bool zero_pending = false;
 int64_t zero_stamp = 0;
+int64_t end_mark = -1;
 
 // Long runs of one stamp are split, so no recorded line nears the script's limit.
 constexpr int KEYS_PER_LINE = 1000;
@@ -43,6 +44,7 @@ bool open_recording(const char* path, uint16_t seed)
     line_stamp = -1;
     keys_on_line = 0;
     zero_pending = false;
+    end_mark = -1;
     fprintf(file, "seed %u\n", static_cast<unsigned>(seed));
     return true;
 }
@@ -69,6 +71,11 @@ void record_key(int64_t stamp, uint8_t byte)
     write_token(stamp, script_name_of_byte(byte).c_str());
 }
 
+void mark_recording_end(int64_t t)
+{
+    end_mark = t;
+}
+
 bool close_recording()
 {
     if (file == nullptr) {
@@ -91,6 +98,11 @@ bool close_recording()
     if (peek_unread_key(stamp, byte)) {
         fprintf(file, "# not read: the run stopped first\n%lld %s\n", static_cast<long long>(stamp),
                 script_name_of_byte(byte).c_str());
+    }
+    // Nothing in the keys says the window was closed: without this a replay
+    // would play on past it.
+    if (end_mark >= 0) {
+        fprintf(file, "%s%lld\n", END_MARK_PREFIX, static_cast<long long>(end_mark));
     }
     bool ok = !ferror(file);
     ok = fclose(file) == 0 && ok;

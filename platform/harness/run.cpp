@@ -183,7 +183,8 @@ int run_program(int argc, char** argv, int (*game_main)())
                                                     : script.seed >= 0 ? script.seed
                                                                        : time(nullptr) & 0xFFFF);
 
-    reset_clock(scripted, last_stamp, o.until >= 0 ? o.until : NO_LIMIT);
+    reset_clock(scripted, last_stamp, o.until >= 0 ? o.until : NO_LIMIT,
+                script.end_mark >= 0 ? script.end_mark : NO_LIMIT);
     reset_keyboard(std::move(script), !scripted);
     reset_graphics();
     reset_shots();
@@ -206,6 +207,9 @@ int run_program(int argc, char** argv, int (*game_main)())
         status = game_main();
     } catch (const RunEnd& end) {
         status = end.status;
+        if (end.by_window) {
+            mark_recording_end(game_time());
+        }
     }
     fflush(stdout);
 

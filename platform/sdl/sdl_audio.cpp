@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/held_clock.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/square_wave.h"
@@ -42,19 +44,19 @@ void apply_first_change()
     change_count--;
 }
 
-void fill_buffer(void*, Uint8* stream, int bytes)
+int64_t sample_of_ns(int64_t ns)
 {
-    const int64_t target = held_clock_ns() * 441 / 10000000 - OUTPUT_DELAY;
-    const uint8_t holds = clock_holds();
-    MixerPace pace = MixerPace::RUNNING;
-    if ((holds & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0) {
-        pace = MixerPace::SILENT;
-    } else if (holds != 0) {
-        pace = MixerPace::HELD;
-    }
-    mix(reinterpret_cast<int16_t*>(stream), bytes / 2, target, pace);
+    return ns * (SAMPLES_PER_SECOND / 100) / 10000000;
 }
 
+void fill_buffer(void*, Uint8* stream, int bytes)
+{
+    const int64_t target = sample_of_ns(held_clock_ns_at(wall_ns() - OUTPUT_DELAY_NS));
+    const uint8_t holds = clock_holds();
+    const int64_t limit = holds != 0 ? sample_of_ns(held_clock_ns()) : NO_SAMPLE_LIMIT;
+    const bool muted = (holds & (HELD_BY_PAUSE | HELD_BY_FOCUS | HELD_BY_HELP)) != 0;
+    mix(reinterpret_cast<int16_t*>(stream), bytes / 2, target, limit, muted);
+}
 }
 
 void reset_mixer()
@@ -77,27 +79,34 @@ void queue_tone_change(int64_t sample, uint32_t hz)
     change_count++;
 }
 
-void mix(int16_t* out, int n, int64_t target, MixerPace pace)
+void mix(int16_t* out, int n, int64_t target, int64_t limit, bool muted)
 {
-    if (pace == MixerPace::RUNNING) {
-        const int64_t drift = target - position;
-        if (!in_step || drift > MAX_DRIFT || drift < -MAX_DRIFT) {
-            position = target;
-            in_step = true;
-        } else {
-            // Buffers are asked for in bursts; easing keeps that jitter out of the timing.
-            position += drift / 8;
-        }
+    const int64_t drift = target - position;
+    if (!in_step || drift > MAX_DRIFT || drift < -MAX_DRIFT) {
+        position = target;
+        in_step = true;
+    } else {
+        // Buffers are asked for in bursts; easing keeps that jitter out of the timing.
+        position += drift / 8;
     }
+    position = std::min(position, limit);
     for (int i = 0; i < n; i++) {
-        int16_t s = 0;
-        if (pace == MixerPace::RUNNING) {
-            while (change_count > 0 && changes[first_change].sample <= position + i) {
-                apply_first_change();
-            }
+        // Changes take effect at their samples, muted or not, so play resumes
+        // with the speaker as the game left it.
+        while (change_count > 0 && changes[first_change].sample <= position) {
+            apply_first_change();
         }
-        if (pace != MixerPace::SILENT) {
+        // The generator runs with game time, and at a hold's limit sustains the
+        // tone sounding there; muted, it is not heard either way.
+        int16_t s = 0;
+        if (position < limit) {
             s = wave.next_sample();
+            position++;
+        } else if (!muted) {
+            s = wave.next_sample();
+        }
+        if (muted) {
+            s = 0;
         }
         if (s != 0) {
             level = s;
@@ -109,9 +118,6 @@ void mix(int16_t* out, int n, int64_t target, MixerPace pace)
         }
         // Half the generator's level: a square wave is loud.
         out[i] = static_cast<int16_t>(level * gain / RAMP / 2);
-    }
-    if (pace == MixerPace::RUNNING) {
-        position += n;
     }
 }
 

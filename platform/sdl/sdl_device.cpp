@@ -2,46 +2,61 @@
 // speaker through the audio device, and waits to absolute deadlines.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <time.h>
 
 #include "platform/device.h"
 #include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/overlay.h"
 #include "platform/palette.h"
 #include "platform/run_end.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/x11_connection.h"
+#include "platform/settings_control.h"
 #include "platform/shown_page.h"
 
 namespace {
 
 constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int64_t MS = 1000000;
-// Short waits end together on this grid of game time (see sleep_until).
-constexpr int64_t WAKE_GRID = 10 * MS;
+constexpr int64_t NEVER = INT64_MAX;
+// Waits that nothing calls sooner end together on a grid of game time no
+// coarser than a frame at 60 Hz: the picture changes no faster, and the
+// sound is queued OUTPUT_DELAY_NS ahead, which covers a wake that late.
+constexpr int64_t COARSEST_WAKE_GRID = 16666667;
+// Events not on the window's connection (gamepads plugged in) are looked for this often.
+constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * MS;
+// How long the first start shows where the help is.
+constexpr int64_t HINT_SHOWN_FOR = 6000 * MS;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 
-PresentedPicture presented;  // what the texture holds
-bool must_repaint = true;    // the window needs repainting whatever the page holds
-int64_t frame_ns = 16666667; // one frame of the display
+PresentedPicture presented;            // the page as the texture holds it
+uint8_t composed[PIXEL_COUNT];         // the page with an overlay drawn over it
+Overlay shown_overlay = Overlay::NONE; // what the texture shows over the page
+bool must_repaint = true;              // the window needs repainting whatever the page holds
+int64_t frame_ns = 16666667;           // one frame of the display
+int64_t wake_grid = COARSEST_WAKE_GRID;
 int64_t last_present = 0;
-int64_t next_look = 0; // wall time of the next look at the shown page
-// Events are pumped when the connection says so, and now and then whatever it says.
-constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * MS;
 int64_t next_pump = 0;
 bool full_screen = false;
+bool help_shown = false;
+int64_t hint_until = 0; // wall time the hint goes; 0: none
+bool audio_opened = false;
 
 // The keypad digit just given from its key event, whose text event follows.
 char skip_text = 0;
+// The key that closed the help: its text is not the game's either.
+bool swallow_text = false;
 
 // The palette as the texture's pixels.
 uint32_t texture_colours[16];
@@ -54,13 +69,43 @@ SDL_Rect frame()
     return picture_frame(w, h);
 }
 
-// Brings the texture up to the shown page, converting only the rows that changed.
+Overlay wanted_overlay(int64_t now)
+{
+    if (help_shown) {
+        return Overlay::HELP;
+    }
+    const uint8_t holds = clock_holds();
+    if ((holds & HELD_BY_PAUSE) != 0) {
+        return Overlay::PAUSED;
+    }
+    if ((holds & HELD_BY_FOCUS) != 0) {
+        return Overlay::FOCUS_LOST;
+    }
+    return now < hint_until ? Overlay::HINT : Overlay::NONE;
+}
+
+// Brings the texture up to the shown page and the overlay over it,
+// converting only the rows that changed.
 void update_texture()
 {
+    const Overlay overlay = wanted_overlay(wall_ns());
     int first = 0;
     int last = 0;
-    if (!presented.take_changed_rows(first, last)) {
+    bool changed = presented.take_changed_rows(first, last);
+    if (overlay != shown_overlay) {
+        first = 0;
+        last = SCREEN_HEIGHT - 1;
+        changed = true;
+        shown_overlay = overlay;
+    }
+    if (!changed) {
         return;
+    }
+    const uint8_t* picture = presented.pixels;
+    if (overlay != Overlay::NONE) {
+        std::memcpy(composed, presented.pixels, sizeof composed);
+        draw_overlay(composed, overlay, current_settings());
+        picture = composed;
     }
     SDL_Rect rows{0, first, SCREEN_WIDTH, last - first + 1};
     void* pixels = nullptr;
@@ -71,7 +116,7 @@ void update_texture()
     }
     for (int y = first; y <= last; y++) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - first) * pitch);
-        const uint8_t* source = presented.pixels + y * SCREEN_WIDTH;
+        const uint8_t* source = picture + y * SCREEN_WIDTH;
         for (int x = 0; x < SCREEN_WIDTH; x++) {
             row[x] = texture_colours[source[x] & 15];
         }
@@ -94,20 +139,41 @@ void present()
     paint();
     SDL_RenderPresent(renderer);
     last_present = wall_ns();
+    // A present may leave events read off the connection: the next look pumps.
     next_pump = last_present;
     must_repaint = false;
 }
 
-// Once a frame at most: the shown page is presented if it was drawn on.
-void look_at_page(int64_t now)
+bool picture_changed(int64_t now)
 {
-    if (now < next_look) {
-        return;
+    return must_repaint || shown_page_changes() != presented.changes_seen || wanted_overlay(now) != shown_overlay;
+}
+
+// The game is about to sleep: what it drew is shown, once a frame at most.
+// Returns when to come back for a present held back, NEVER when none is.
+int64_t present_if_changed(int64_t now)
+{
+    if (!picture_changed(now)) {
+        return NEVER;
     }
-    next_look = now + frame_ns;
-    if (must_repaint || shown_page_changes() != presented.changes_seen) {
-        present();
+    const int64_t due = last_present + frame_ns;
+    if (now < due) {
+        return due;
     }
+    present();
+    // The sound starts once the first picture is up: opening the audio
+    // device takes a while, and the player waits for the picture first.
+    if (!audio_opened) {
+        audio_opened = true;
+        open_audio();
+    }
+    return NEVER;
+}
+
+// When the overlay next changes on its own: the hint goes.
+int64_t overlay_deadline(int64_t now)
+{
+    return now < hint_until ? hint_until : NEVER;
 }
 
 void measure_refresh_rate()
@@ -120,6 +186,13 @@ void measure_refresh_rate()
     } else {
         frame_ns = 16666667;
     }
+    wake_grid = std::min(frame_ns, COARSEST_WAKE_GRID);
+}
+
+void close_help()
+{
+    help_shown = false;
+    release_clock(HELD_BY_HELP);
 }
 
 void buffer_press(const uint8_t* bytes, int n)
@@ -155,6 +228,23 @@ void handle_key(const SDL_KeyboardEvent& k)
     const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
     const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
     skip_text = 0;
+    swallow_text = false;
+    // The help is the window's: the key that closes it, F1 that opens it, never reach the game.
+    if (help_shown) {
+        if (k.repeat == 0) {
+            close_help();
+        }
+        swallow_text = true;
+        return;
+    }
+    if (k.keysym.sym == SDLK_F1) {
+        if (k.repeat == 0) {
+            help_shown = true;
+            hint_until = 0;
+            hold_clock(HELD_BY_HELP);
+        }
+        return;
+    }
     if (alt && enter) {
         if (k.repeat == 0) {
             toggle_full_screen();
@@ -179,6 +269,10 @@ void handle_key(const SDL_KeyboardEvent& k)
 
 void handle_text(const char* text)
 {
+    if (swallow_text) {
+        swallow_text = false;
+        return;
+    }
     if (skip_text != 0 && text[0] == skip_text && text[1] == 0) {
         skip_text = 0;
         return;
@@ -190,21 +284,48 @@ void handle_text(const char* text)
     }
 }
 
+void handle_gamepad(const SDL_Event& ev)
+{
+    uint8_t b[2];
+    const int n = handle_gamepad_event(ev, b);
+    if (n == 0) {
+        return;
+    }
+    if (help_shown) {
+        close_help();
+        return;
+    }
+    buffer_press(b, n);
+}
+
+[[noreturn]] void end_by_window()
+{
+    throw RunEnd{0, true};
+}
+
 void handle(const SDL_Event& ev)
 {
     switch (ev.type) {
     case SDL_QUIT:
-        throw RunEnd{0};
+        end_by_window();
+    case SDL_SYSWMEVENT:
+        note_window_system_event(*ev.syswm.msg);
+        break;
     case SDL_KEYDOWN:
         handle_key(ev.key);
         break;
     case SDL_TEXTINPUT:
         handle_text(ev.text.text);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+        handle_gamepad(ev);
+        break;
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            throw RunEnd{0};
+            end_by_window();
         case SDL_WINDOWEVENT_FOCUS_LOST:
             hold_clock(HELD_BY_FOCUS);
             break;
@@ -235,11 +356,15 @@ void handle_events()
     while (SDL_PollEvent(&ev) != 0) {
         handle(ev);
     }
-    next_pump = wall_ns() + PUMP_AT_LEAST_EVERY;
+    // A window destroyed from outside ends the run as a close does.
+    if (window_destroyed()) {
+        end_by_window();
+    }
+    next_pump = wall_ns() + (gamepads_open() ? wake_grid : PUMP_AT_LEAST_EVERY);
 }
 
-// While the game waits, most frames bring nothing; a present may leave events
-// read off the connection, so one is always followed by a pump.
+// Most wakes bring nothing from the window; pumping SDL's events costs
+// several system calls, a look at the connection one.
 void handle_events_if_any(int64_t now)
 {
     if (now >= next_pump || window_events_may_wait()) {
@@ -247,29 +372,12 @@ void handle_events_if_any(int64_t now)
     }
 }
 
-// Sleeps until an event or about the next look at the page, whichever is first.
-void wait_one_frame()
+// Sleeps until wake, or until the window has something to say.
+void wait_until(int64_t wake)
 {
-    const int64_t left = next_look - wall_ns();
-    const int ms = left <= 0 ? 1 : static_cast<int>((left + MS - 1) / MS);
-    SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, ms) != 0) {
-        handle(ev);
-        handle_events();
-    }
-    look_at_page(wall_ns());
-}
-
-void sleep_until_ns(int64_t ns)
-{
-    timespec ts;
-    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-    ts.tv_nsec = static_cast<long>(ns % 1000000000);
-    // Absolute, so a signal or a late wake-up never stretches the wait.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        if (wall_ns() >= ns) {
-            return;
-        }
+    wake = std::min({wake, next_pump, overlay_deadline(wall_ns())});
+    if (!window_events_may_wait()) {
+        wait_for_window_events(wake);
     }
 }
 
@@ -329,38 +437,20 @@ void capture_window(const char* path)
     std::free(indices);
 }
 
-// OpenGL drawn by the processor (no graphics card, a virtual display) costs
-// several milliseconds a frame; SDL's own software path costs far less there.
-bool gl_drawn_by_processor(SDL_Renderer* r)
+// The renderer is settled before the window is made, so the window is made
+// once. A player's choice by SDL's own setting stands; without a graphics
+// card OpenGL would be drawn by the processor, slower and far larger than
+// SDL's own drawing for a picture this small, so it is never loaded.
+bool choose_software_renderer()
 {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+        return std::strcmp(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software") == 0;
+    }
+    if (display_has_graphics_card()) {
         return false;
     }
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string != nullptr ? get_string(0x1F01) : nullptr; // GL_RENDERER
-    if (name == nullptr) {
-        return false;
-    }
-    const char* n = reinterpret_cast<const char*>(name);
-    return std::strstr(n, "llvmpipe") != nullptr || std::strstr(n, "softpipe") != nullptr ||
-        std::strstr(n, "swrast") != nullptr;
-}
-
-SDL_Renderer* create_renderer(SDL_Window* w)
-{
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
-    // A renderer the player chose by SDL's own setting is kept as it is.
-    if (r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && gl_drawn_by_processor(r)) {
-        SDL_DestroyRenderer(r);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (r == nullptr) {
-        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    }
-    return r;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
 }
 
 void close_window()
@@ -372,7 +462,11 @@ void close_window()
         }
     }
     close_audio();
-    forget_window_connection();
+    audio_opened = false;
+    close_gamepads();
+    if (help_shown) {
+        close_help();
+    }
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -385,6 +479,7 @@ void close_window()
         SDL_DestroyWindow(window);
         window = nullptr;
     }
+    forget_window_connection();
     SDL_Quit();
 }
 
@@ -414,10 +509,16 @@ bool open_window()
             scale++;
         }
     }
+    const bool software = choose_software_renderer();
+    const char* asked_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool opengl = !software && (asked_renderer == nullptr || std::strncmp(asked_renderer, "opengl", 6) == 0);
     window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
     if (window != nullptr) {
-        renderer = create_renderer(window);
+        renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+        if (renderer == nullptr) {
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (renderer != nullptr) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
@@ -432,16 +533,24 @@ bool open_window()
             static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
     }
     presented.filled = false;
+    shown_overlay = Overlay::NONE;
+    help_shown = false;
     SDL_SetWindowMinimumSize(window, 320, 240);
     find_window_connection(window);
     measure_refresh_rate();
     SDL_StartTextInput();
     clear_key_buffer();
     skip_text = 0;
+    swallow_text = false;
     full_screen = false;
-    present();
-    next_look = wall_ns() + frame_ns;
-    open_audio();
+    // The first start shows for a while where the help is.
+    hint_until = settings_file_is_new() ? wall_ns() + HINT_SHOWN_FOR : 0;
+    // The first picture is shown as soon as the game has drawn one, not a
+    // black one first.
+    must_repaint = true;
+    last_present = 0;
+    audio_opened = false;
+    open_gamepads();
     start_held_clock();
     return true;
 }
@@ -449,42 +558,44 @@ bool open_window()
 void sleep_until(int64_t t)
 {
     const int64_t goal = t * MS;
-    // The game waits 1 ms at a time, and waking a thousand times a second
-    // costs more than the 1% of a core this may take. So short waits end
-    // together on a grid of WAKE_GRID: each still ends at or after its
-    // deadline, and deadlines stay absolute, so nothing drifts; the screen
-    // shows a frame at most every 16 ms anyway, and sound keeps its own exact timing.
-    const int64_t gridded = (goal + WAKE_GRID - 1) / WAKE_GRID * WAKE_GRID;
     for (;;) {
-        if (clock_holds() != 0) {
-            wait_one_frame();
-            continue;
-        }
-        const int64_t now = wall_ns();
-        if (now >= next_look) {
-            handle_events_if_any(now);
-            look_at_page(now);
-            continue;
-        }
-        if (now >= wall_deadline_ns(goal)) {
+        // A wait already over returns at once: the game catching up after a
+        // wake makes many, and the window is looked at before it sleeps.
+        if (clock_holds() == 0 && wall_ns() >= wall_deadline_ns(goal)) {
             return;
         }
-        int64_t wake = wall_deadline_ns(gridded);
-        // A long wait still looks at the window once a frame.
-        if (wake > next_look + WAKE_GRID) {
-            wake = next_look;
-        }
-        sleep_until_ns(wake);
         handle_events_if_any(wall_ns());
+        const int64_t now = wall_ns();
+        const bool held = clock_holds() != 0;
+        const int64_t deadline = wall_deadline_ns(goal);
+        if (!held && now >= deadline) {
+            return;
+        }
+        int64_t wake = present_if_changed(now);
+        if (held) {
+            // Events end a pause; nothing else need wake it.
+        } else if (buffered_keys_waiting()) {
+            // A key wakes the game at once: its waits end on time until it reads it.
+            wake = std::min(wake, deadline);
+        } else {
+            // The game waits 1 ms at a time; waking a thousand times a second
+            // would cost more than the game. So waits end together on the
+            // grid: each still ends at or after its deadline, and deadlines
+            // stay absolute, so nothing drifts.
+            const int64_t gridded = (goal + wake_grid - 1) / wake_grid * wake_grid;
+            wake = std::min(wake, wall_deadline_ns(gridded));
+        }
+        wait_until(wake);
     }
 }
 
 int64_t wait_for_key()
 {
     handle_events();
-    look_at_page(wall_ns());
     if (!buffered_keys_waiting()) {
-        wait_one_frame();
+        wait_until(present_if_changed(wall_ns()));
+        handle_events_if_any(wall_ns());
+        present_if_changed(wall_ns());
     }
     return held_clock_ns() / MS;
 }
@@ -501,11 +612,11 @@ void show_now()
     ClockHold held;
     // Each pass gets a frame of its own, so the wipe is seen growing.
     const int64_t when = last_present + frame_ns;
-    if (wall_ns() < when) {
-        sleep_until_ns(when);
+    for (int64_t now = wall_ns(); now < when; now = wall_ns()) {
+        wait_until(when);
+        handle_events_if_any(wall_ns());
     }
     present();
-    next_look = last_present + frame_ns;
 }
 
 }

@@ -1,10 +1,28 @@
-// A cheap look at whether the window system has sent anything, so a quiet
-// window is not pumped every frame. Private to the platform: the game never includes it.
+// The window system under SDL, where SDL leaves things to us: a cheap look and
+// a wait on its connection, the window destroyed from outside, and whether the
+// display draws with a graphics card. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 
-// Finds the window system's connection; without one every look says yes.
+#include <cstdint>
+
+// Before any window is made: false when the display has no graphics card to
+// draw with (no render node, or an X server without direct rendering, such
+// as a virtual one), where OpenGL would be drawn by the processor.
+bool display_has_graphics_card();
+
+// Finds the window system's connection and watches the window: from then on
+// an error about it, once something else destroyed it, is no failure of ours.
 void find_window_connection(SDL_Window* window);
+// Lets every error still on its way arrive while we still watch, then forgets
+// the connection. Called once the window is destroyed, before SDL quits.
 void forget_window_connection();
 // True when events may be waiting: queued already, or data on the connection.
 bool window_events_may_wait();
+// Sleeps until the connection has data or the wall clock reaches until_ns,
+// whichever comes first; without a connection, until then.
+void wait_for_window_events(int64_t until_ns);
+// A window system event as SDL passes it on: notes our window's destruction.
+void note_window_system_event(const SDL_SysWMmsg& message);
+// Something outside destroyed our window.
+bool window_destroyed();

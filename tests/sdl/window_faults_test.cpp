@@ -1,15 +1,26 @@
-// Faults met in the window: no audio device, and the window closed at any moment.
+// Faults met in the window: no audio device, the window closed or destroyed at
+// any moment, and what must hold whatever ended the run: the sound as the WAV
+// has it, a recording that replays to the same game, the headless stop rules.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <SDL_syswm.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/program.h"
 #include "platform/clock.h"
+#include "platform/clock_control.h"
 #include "platform/held_clock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
@@ -66,6 +77,50 @@ bool same_sound(const std::string& window, const std::string& headless, int64_t 
 void push(SDL_Event ev)
 {
     SDL_PushEvent(&ev);
+}
+
+// A key as the player types it: its key event, and its text when it has one.
+void type_key(SDL_Scancode scan, SDL_Keycode sym, const char* text)
+{
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = scan;
+    k.key.keysym.sym = sym;
+    push(k);
+    if (text != nullptr) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+        push(t);
+    }
+}
+
+// 16-bit samples of a raw file, or of a WAV file past its header.
+std::vector<int16_t> samples_of(const std::string& bytes, size_t header)
+{
+    std::vector<int16_t> samples((bytes.size() - std::min(bytes.size(), header)) / 2);
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data() + header, samples.size() * 2);
+    }
+    return samples;
+}
+
+// The length in ms of the last stretch of sound: from the last silence of
+// 10 ms or more before the last sounding sample, to that sample.
+double last_sound_ms(const std::vector<int16_t>& s)
+{
+    constexpr size_t GAP = 441;
+    size_t end = s.size();
+    while (end > 0 && s[end - 1] == 0) {
+        end--;
+    }
+    size_t start = end;
+    size_t zeros = 0;
+    while (start > 0 && zeros < GAP) {
+        start--;
+        zeros = s[start] == 0 ? zeros + 1 : 0;
+    }
+    return static_cast<double>(end - start - zeros) / 44.1;
 }
 
 } // namespace
@@ -166,4 +221,190 @@ TEST_F(WindowFaults, ClosingTheWindowEndsCleanly)
             << c.name << ": the last picture differs";
         EXPECT_TRUE(same_sound(read_file(d / "w"), read_file(d / "w-headless"), until)) << c.name;
     }
+}
+
+// The sweep before the game over wipe sounds through the audio device as long
+// as in the WAV: the wipe holds the clock, and the device must still reach
+// the silence the game queued as it began, not buzz on through the wipe. SDL's
+// disk driver stands in for a sound card and writes what the device plays.
+TEST_F(WindowFaults, DeviceSoundsTheGameOverSweepAsTheWavDoes)
+{
+    DataFolder d;
+    // A game started, its stage card dismissed, pieces dropped every 25 ms
+    // until the well is full: found headless, then replayed in the window up
+    // to there, so the run ends at the game over screen's first read.
+    std::string keys = "seed 5\n10 space\n20 x\n";
+    for (int t = 600; t < 30000; t += 25) {
+        keys += std::to_string(t) + " 2\n";
+    }
+    write_file(d / "long", keys);
+    ASSERT_EQ(run_in_process({"--headless", "--keys", d / "long", "--until", "30000", "--trace", d / "t"}, program_main)
+                  .status,
+              0);
+    const auto over = events_of_kind(read_trace(d / "t"), "over");
+    ASSERT_FALSE(over.empty());
+    const int64_t over_at = over.front().t();
+    keys = "seed 5\n10 space\n20 x\n";
+    for (int t = 600; t <= over_at; t += 25) {
+        keys += std::to_string(t) + " 2\n";
+    }
+    write_file(d / "k", keys);
+
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (d / "device.raw").c_str(), 1);
+    RunResult r = run_in_process({"--keys", d / "k", "--wav", d / "w"}, program_main);
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_EQ(r.status, 0);
+    const double wav_ms = last_sound_ms(samples_of(read_file(d / "w"), 44));
+    const double device_ms = last_sound_ms(samples_of(read_file(d / "device.raw"), 0));
+    ASSERT_GT(wav_ms, 1500) << "the script did not reach the game over sweep";
+    // The disk driver asks for buffers on whole milliseconds, a little faster
+    // than it plays them, and the mixer eases that away: a few percent either
+    // way. Sounding on through the wipe adds a quarter.
+    EXPECT_NEAR(device_ms, wav_ms, wav_ms * 0.08 + 30) << "the WAV's sweep lasts " << wav_ms << " ms";
+}
+
+// A live game closed by the window manager: the recording says where the run
+// ended, so its replay ends there too and gives the same trace, not a longer game.
+TEST_F(WindowFaults, ClosedLiveRunReplaysToTheSameTrace)
+{
+    DataFolder d;
+    std::thread player([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        type_key(SDL_SCANCODE_SPACE, SDLK_SPACE, " ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        type_key(SDL_SCANCODE_X, SDLK_x, "x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int i = 0; i < 60; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            type_key(SDL_SCANCODE_KP_2, SDLK_KP_2, "2");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        push(q);
+    });
+    RunResult live = run_in_process({"--defaults", "--record", d / "rec", "--trace", d / "t-live"}, program_main);
+    player.join();
+    ASSERT_EQ(live.status, 0) << live.err;
+    const int64_t ended_at = game_time();
+    const std::string recording = read_file(d / "rec");
+    EXPECT_NE(recording.find("\n# end " + std::to_string(ended_at) + "\n"), std::string::npos) << recording;
+    ASSERT_FALSE(events_of_kind(read_trace(d / "t-live"), "piece").empty()) << "the live game landed no piece";
+
+    RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(game_time(), ended_at);
+    EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
+}
+
+// A windowed replay stops by the headless rules: at --until, at the same game
+// time and with the same trace and picture; without --until, the idle stop
+// stands 600 s after the last key, as headless.
+TEST_F(WindowFaults, ReplayStopsByTheHeadlessRules)
+{
+    DataFolder d;
+    // A game quit at once, the records seen, then the menu with the script spent.
+    write_file(d / "k", "seed 4\n10 space\n20 x\n600 q\n+2000 x\n+100 x\n");
+    RunResult w = run_in_process(
+        {"--keys", d / "k", "--until", "6000", "--trace", d / "t", "--shot", "end:" + d / "end.png"}, program_main);
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(game_time(), 6000);
+    RunResult h = headless_run(d, d / "k", 6000);
+    ASSERT_EQ(h.status, 0);
+    EXPECT_EQ(game_time(), 6000);
+    EXPECT_FALSE(events_of_kind(read_trace(d / "t"), "records").empty());
+    EXPECT_EQ(read_file(d / "t"), read_file(d / "t-headless"));
+    EXPECT_TRUE(read_file(d / "end.png") == read_file(d / "end-headless.png"));
+
+    write_file(d / "quit", "seed 4\n100 q\n");
+    for (const bool windowed : {true, false}) {
+        std::vector<std::string> args{"--keys", d / "quit"};
+        if (!windowed) {
+            args.insert(args.begin(), "--headless");
+        }
+        ASSERT_EQ(run_in_process(args, program_main).status, 0);
+        EXPECT_EQ(scheduled_stop(), 100 + IDLE_STOP_MS) << (windowed ? "windowed" : "headless");
+    }
+}
+
+namespace {
+
+// The top-level window named ZALDOR on the display, 0 while there is none.
+Window find_game_window(Display* x)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; i++) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
+            if (std::strncmp(name, "ZALDOR", 6) == 0 && XGetWindowAttributes(x, children[i], &a) != 0 &&
+                a.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+}
+
+// A window destroyed from outside (as xdotool windowclose does) ends the run
+// as a close does: exit 0, nothing on standard error, every output finished.
+TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
+{
+    DataFolder d;
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    const pid_t game = fork();
+    if (game == 0) {
+        const std::string err = d / "err";
+        if (freopen(err.c_str(), "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(126);
+        }
+        execl(ZALDOR_BINARY, ZALDOR_BINARY, "--defaults", "--record", (d / "rec").c_str(), "--trace", (d / "t").c_str(),
+              "--wav", (d / "w").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(game, 0);
+    Window w = 0;
+    for (int i = 0; i < 200 && w == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        w = find_game_window(x);
+    }
+    ASSERT_NE(w, 0u) << "the game's window never appeared";
+    // The game plays on a little: the title is drawn and the menu waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    XDestroyWindow(x, w);
+    XFlush(x);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 400 && ended == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = waitpid(game, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    XCloseDisplay(x);
+    ASSERT_NE(ended, 0) << "the game did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(d / "err"), "");
+    const std::string wav = read_file(d / "w");
+    ASSERT_GE(wav.size(), 44u);
+    uint32_t data_size = 0;
+    std::memcpy(&data_size, wav.data() + 40, 4);
+    EXPECT_EQ(data_size, wav.size() - 44) << "the WAV was not finished";
+    EXPECT_NE(read_file(d / "rec").find("\n# end "), std::string::npos) << "the recording does not say where it ended";
 }

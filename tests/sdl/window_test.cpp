@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device.h"
@@ -21,8 +23,10 @@
 #include "platform/pc_keys.h"
 #include "platform/run_end.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/square_wave.h"
 #include "tests/support/fixtures.h"
@@ -173,7 +177,7 @@ std::vector<int16_t> mixed(int total, int buffer)
     int done = 0;
     while (done < total) {
         int n = std::min(buffer, total - done);
-        mix(out.data() + done, n, mixer_position(), MixerPace::RUNNING);
+        mix(out.data() + done, n, mixer_position(), NO_SAMPLE_LIMIT, false);
         done += n;
     }
     return out;
@@ -198,7 +202,7 @@ TEST(SpeakerMixer, SweepOfFortyTonesIsHeardToneByTone)
     }
     for (int buffer : {512, 256, 37, 1}) {
         reset_mixer();
-        mix(nullptr, 0, 0, MixerPace::RUNNING);
+        mix(nullptr, 0, 0, NO_SAMPLE_LIMIT, false);
         for (int t = 0; t <= 40; t++) {
             queue_tone_change(sample_at(t), t < 40 ? 400 + 100 * static_cast<uint32_t>(t) : 0);
         }
@@ -219,53 +223,82 @@ TEST(SpeakerMixer, SweepOfFortyTonesIsHeardToneByTone)
     }
 }
 
-TEST(SpeakerMixer, PauseSilencesAndHoldSustainsTheTone)
+// A hold stops the clock at its limit: the mixer plays out what comes before
+// it, a silence queued right at the hold included (the sweep before the game
+// over wipe), then sustains what sounded there. A pause mutes it all.
+TEST(SpeakerMixer, HoldPlaysUpToItsStartThenSustains)
 {
+    std::vector<int16_t> s(200);
+    auto all_silent = [&](int from) {
+        return std::all_of(s.begin() + from, s.end(), [](int16_t v) { return v == 0; });
+    };
+    auto none_silent = [&](int from) {
+        return std::none_of(s.begin() + from, s.end(), [](int16_t v) { return v == 0; });
+    };
+
+    // The tone stops just as the hold begins: it is heard to the end, and not after.
     reset_mixer();
-    mix(nullptr, 0, 1000, MixerPace::RUNNING);
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
     queue_tone_change(1000, 880);
     queue_tone_change(1500, 0);
-    std::vector<int16_t> s(200);
-    mix(s.data(), 200, 1000, MixerPace::RUNNING);
-    EXPECT_NE(s[199], 0);
-
-    // Held (the wipe): the tone sounds on and the silence due at 1500 waits.
-    mix(s.data(), 200, 5000, MixerPace::HELD);
-    mix(s.data(), 200, 5000, MixerPace::HELD);
-    EXPECT_EQ(mixer_position(), 1200);
-    for (int16_t v : s) {
-        ASSERT_NE(v, 0);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(32));
+    mix(s.data(), 200, 1200, 1500, false);
+    EXPECT_TRUE(none_silent(0));
+    mix(s.data(), 200, 1400, 1500, false);
+    EXPECT_TRUE(std::none_of(s.begin(), s.begin() + 100, [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(all_silent(140)) << "the silence due as the hold began is not heard";
+    EXPECT_EQ(mixer_position(), 1500);
+    for (int held = 0; held < 3; held++) {
+        mix(s.data(), 200, 1500, 1500, false);
+        EXPECT_TRUE(all_silent(40)) << "the tone sounds on through the hold";
+        EXPECT_EQ(mixer_position(), 1500);
     }
 
-    // Paused: the speaker fades out and stays silent; game time stands.
-    mix(s.data(), 200, 5000, MixerPace::SILENT);
-    EXPECT_EQ(mixer_position(), 1200);
-    for (int i = 40; i < 200; i++) {
-        ASSERT_EQ(s[i], 0) << i;
+    // A tone sounding when the hold begins sustains until it is released.
+    reset_mixer();
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
+    queue_tone_change(1000, 880);
+    queue_tone_change(1500, 0);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    for (int held = 0; held < 3; held++) {
+        mix(s.data(), 200, 1300, 1300, false);
+        EXPECT_TRUE(none_silent(0));
+        EXPECT_EQ(mixer_position(), 1300);
     }
+    // Released, play goes on from there, and the silence comes at 1500.
+    mix(s.data(), 200, 1300, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(0));
+    mix(s.data(), 200, 1500, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(all_silent(40));
 
-    // Play resumes where it stood: the tone comes back, then the silence at 1500.
-    mix(s.data(), 200, 1200, MixerPace::RUNNING);
-    EXPECT_NE(s[199], 0);
-    mix(s.data(), 200, 1400, MixerPace::RUNNING);
-    EXPECT_NE(s[99], 0);
-    for (int i = 140; i < 200; i++) {
-        ASSERT_EQ(s[i], 0) << i;
-    }
+    // Paused: the speaker fades out at once, game time still reaches the
+    // hold's limit, and play resumes with the tone the game left on.
+    reset_mixer();
+    mix(nullptr, 0, 1000, NO_SAMPLE_LIMIT, false);
+    queue_tone_change(1000, 880);
+    mix(s.data(), 200, 1000, NO_SAMPLE_LIMIT, false);
+    mix(s.data(), 200, 1200, 1300, true);
+    EXPECT_TRUE(all_silent(40));
+    mix(s.data(), 200, 1300, 1300, true);
+    EXPECT_TRUE(all_silent(0));
+    EXPECT_EQ(mixer_position(), 1300);
+    mix(s.data(), 200, 1300, NO_SAMPLE_LIMIT, false);
+    EXPECT_TRUE(none_silent(32));
 }
 
 TEST(SpeakerMixer, FollowsTheClockWithoutSmallJumps)
 {
     reset_mixer();
     std::vector<int16_t> s(512);
-    mix(s.data(), 512, 10000, MixerPace::RUNNING);
+    mix(s.data(), 512, 10000, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 10512);
     // A buffer asked for a little early is eased towards the clock, not jumped to it.
-    mix(s.data(), 512, 10512 - 400, MixerPace::RUNNING);
+    mix(s.data(), 512, 10512 - 400, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 10512 - 50 + 512);
     // A stall of a second is caught up at once, and the changes it passed take effect.
     queue_tone_change(20000, 440);
-    mix(s.data(), 512, 54100, MixerPace::RUNNING);
+    mix(s.data(), 512, 54100, NO_SAMPLE_LIMIT, false);
     EXPECT_EQ(mixer_position(), 54100 + 512);
     EXPECT_NE(s[0], 0);
 }
@@ -553,6 +586,183 @@ TEST_F(Window, ProgramPlaysInTheWindow)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(read_file(d / "output.txt").find("ERROR: Necesita tarjeta gr"), std::string::npos);
+}
+
+// The window's own pictures go over the page at present time: the game's
+// pages (what shots and traces see) never hold them.
+void settle()
+{
+    for (int i = 0; i < 3; i++) {
+        SCREEN_DEVICE.wait_for_key();
+    }
+}
+
+void send_window_event(SDL_WindowEventID what)
+{
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    push(ev);
+}
+
+TEST_F(Window, PauseFocusAndHelpAreShownOverThePageNeverInIt)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    settle();
+    const std::vector<uint8_t> page = shown_pixels();
+    ASSERT_TRUE(window_picture() == page) << "the window does not show the page";
+
+    struct Case {
+        const char* name;
+        void (*show)();
+        void (*hide)();
+        uint8_t holds;
+    };
+    const Case cases[] = {
+        {"pause", [] { press(SDL_SCANCODE_PAUSE, SDLK_PAUSE); }, [] { press(SDL_SCANCODE_PAUSE, SDLK_PAUSE); },
+         HELD_BY_PAUSE},
+        {"focus lost", [] { send_window_event(SDL_WINDOWEVENT_FOCUS_LOST); },
+         [] { send_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); }, HELD_BY_FOCUS},
+        // F1 opens the help and any key closes it: neither reaches the game.
+        {"help", [] { press(SDL_SCANCODE_F1, SDLK_F1); }, [] { press(SDL_SCANCODE_A, SDLK_a, 0, "a"); }, HELD_BY_HELP},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        settle();
+        EXPECT_EQ(clock_holds(), c.holds) << c.name;
+        const std::vector<uint8_t> shown = window_picture();
+        EXPECT_TRUE(shown != page) << c.name << " is not shown";
+        EXPECT_TRUE(shown_pixels() == page) << c.name << " was drawn into the page";
+        c.hide();
+        settle();
+        EXPECT_EQ(clock_holds(), 0) << c.name;
+        EXPECT_TRUE(window_picture() == page) << c.name << " stays on the picture";
+        uint8_t typed[8];
+        EXPECT_EQ(SCREEN_DEVICE.take_keys(typed, 8), 0) << c.name << ": a key of the window reached the game";
+    }
+    SCREEN_DEVICE.close();
+}
+
+// The first start of live play, with no settings file yet, shows for a while
+// where the help is; any later start does not.
+TEST_F(Window, FirstStartShowsWhereTheHelpIs)
+{
+    TempFolder folder;
+    const std::string settings = folder / "settings";
+    for (const bool first : {true, false}) {
+        if (!first) {
+            write_file(settings, settings_text(default_settings()));
+        }
+        keep_settings_in(settings);
+        ASSERT_TRUE(SCREEN_DEVICE.open()) << SDL_GetError();
+        draw_sample();
+        settle();
+        EXPECT_EQ(window_picture() != shown_pixels(), first) << (first ? "first start" : "later start");
+        SCREEN_DEVICE.close();
+        keep_settings_in("");
+    }
+}
+
+TEST(GamepadKeys, ButtonsGiveThePlayersKeys)
+{
+    PlayerSettings s = default_settings();
+    // The player moved left to the cursor key, an extended key.
+    s.keys[3] = 75;
+    s.extended[3] = true;
+    const struct {
+        SDL_GameControllerButton button;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {0, 75}}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {'6'}},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {'2'}},   {SDL_CONTROLLER_BUTTON_A, {'5'}},
+        {SDL_CONTROLLER_BUTTON_B, {'9'}},           {SDL_CONTROLLER_BUTTON_X, {'8'}},
+        {SDL_CONTROLLER_BUTTON_Y, {'8'}},           {SDL_CONTROLLER_BUTTON_START, {' '}},
+        {SDL_CONTROLLER_BUTTON_BACK, {'q'}},        {SDL_CONTROLLER_BUTTON_DPAD_UP, {}},
+        {SDL_CONTROLLER_BUTTON_GUIDE, {}},
+    };
+    for (const auto& c : cases) {
+        uint8_t b[2];
+        const int n = gamepad_button_bytes(c.button, s, b);
+        EXPECT_EQ(std::vector<uint8_t>(b, b + n), c.bytes) << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
+// A gamepad plugged in while the window is open (SDL's virtual one) plays:
+// the game gets exactly the bytes the keyboard would give.
+TEST_F(Window, GamepadPluggedInPlays)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    for (int i = 0; i < 20 && !gamepads_open(); i++) {
+        take_typed();
+    }
+    ASSERT_TRUE(gamepads_open()) << "the window did not take the gamepad";
+    const struct {
+        SDL_GameControllerButton button;
+        std::vector<uint8_t> bytes;
+    } presses[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {'4'}},
+        {SDL_CONTROLLER_BUTTON_A, {'5'}},
+        {SDL_CONTROLLER_BUTTON_START, {' '}},
+        {SDL_CONTROLLER_BUTTON_BACK, {'q'}},
+    };
+    for (const auto& p : presses) {
+        SDL_JoystickSetVirtualButton(stick, p.button, SDL_PRESSED);
+        std::vector<uint8_t> typed;
+        for (int i = 0; i < 10 && typed.empty(); i++) {
+            typed = take_typed();
+        }
+        EXPECT_EQ(typed, p.bytes) << SDL_GameControllerGetStringForButton(p.button);
+        SDL_JoystickSetVirtualButton(stick, p.button, SDL_RELEASED);
+        take_typed();
+    }
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    for (int i = 0; i < 20 && gamepads_open(); i++) {
+        take_typed();
+    }
+    EXPECT_FALSE(gamepads_open()) << "the gamepad pulled out is still held";
+    SCREEN_DEVICE.close();
+}
+
+// The sound follows the game a moment behind on the wall clock, so the clock
+// must tell game time at a wall time just past, holds and all.
+TEST(HeldClock, TellsGameTimeAtAnEarlierWallTime)
+{
+    auto pause_a_little = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+    start_held_clock();
+    pause_a_little();
+    const int64_t before = wall_ns();
+    const int64_t game_before = held_clock_ns_at(before);
+    pause_a_little();
+    hold_clock(HELD_BY_PRESENTING);
+    const int64_t held_game = held_clock_ns();
+    const int64_t in_hold = wall_ns();
+    pause_a_little();
+    const int64_t later_in_hold = wall_ns();
+    EXPECT_EQ(held_clock_ns_at(in_hold), held_game);
+    EXPECT_EQ(held_clock_ns_at(later_in_hold), held_game);
+    EXPECT_EQ(held_game - game_before, held_clock_ns_at(in_hold) - held_clock_ns_at(before));
+    release_clock(HELD_BY_PRESENTING);
+    pause_a_little();
+    const int64_t after = wall_ns();
+    // Told again once the hold is over, the past stays as it was.
+    EXPECT_EQ(held_clock_ns_at(before), game_before);
+    EXPECT_EQ(held_clock_ns_at(later_in_hold), held_game);
+    // After it only the wall time since its end counts.
+    const int64_t since_hold = held_clock_ns_at(after) - held_game;
+    EXPECT_GT(since_hold, 0);
+    EXPECT_LE(since_hold, after - later_in_hold);
+    // With nothing held between two times, game time moves as the wall does.
+    pause_a_little();
+    const int64_t end = wall_ns();
+    EXPECT_EQ(held_clock_ns_at(end) - held_clock_ns_at(after), end - after);
 }
 
 }
