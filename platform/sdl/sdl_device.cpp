@@ -1,10 +1,12 @@
 // The window device: the shown page in an SDL window, its keyboard, the
 // speaker through the audio device, and waits to absolute deadlines.
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/harness/png.h"
@@ -18,6 +20,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
@@ -483,6 +486,30 @@ void close_window()
     SDL_Quit();
 }
 
+// The icon the tile tool drew from the game's bricks, decoded by libpng for
+// the window manager; a window without it still plays.
+void set_window_icon(SDL_Window* w)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, WINDOW_ICON_PNG, WINDOW_ICON_PNG_SIZE) == 0) {
+        return;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                           static_cast<int>(image.height), 32,
+                                                           static_cast<int>(image.width * 4), SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(w, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 bool open_window()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -515,6 +542,7 @@ bool open_window()
     window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
     if (window != nullptr) {
+        set_window_icon(window);
         renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
         if (renderer == nullptr) {
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
