@@ -52,6 +52,9 @@ const editorText = (page) => page.evaluate(() => window.levelEditor.state.doc.te
 const shownText = (page) => page.$eval('#text', (t) => t.value);
 const printed = (page) => page.$eval('#messages', (m) => m.textContent);
 const fieldValue = (page, key) => page.$eval(`#field-${key}`, (i) => i.value);
+const readsAsLoader = (page) => page.evaluate(() =>
+  window.levelEditor.state.disagreeing.size === 0 && !window.levelEditor.state.namesDisagree);
+const sourceOf = (page, key) => page.$eval(`.setting[data-key="${key}"] .source:not(.note-text)`, (s) => s.textContent);
 
 async function waitForEditor(page) {
   await page.waitForFunction(() => window.levelEditor && window.levelEditor.ready, null, { timeout: 20000 });
@@ -140,13 +143,13 @@ try {
   check(names.length === 10 && names.every((name, i) => stages[i] === `Stage ${i + 1}  ${name}`),
     `the list names the ten stages (${stages.slice(0, 3).join(' | ')} ...)`);
   check((await page.$$('#list button[data-level]')).length === 31, 'the list holds the 30 levels and the closing one');
-  check(await page.evaluate(() => window.levelEditor.state.disagreeing.size === 0 && !window.levelEditor.state.namesDisagree),
-    'the page reads every level of the campaign as the game\'s loader does');
+  check(await readsAsLoader(page), 'the page reads every level of the campaign as the game\'s loader does');
 
   // Level 2 takes its speed over from level 1 and sets its own lines.
   await selectLevel(page, 2);
-  const speedSource = await page.$eval('.setting[data-key="acceleration"] .source:not(.note-text)', (s) => s.textContent);
-  check(speedSource === 'taken over from level 1, line 18', `level 2 shows where its acceleration comes from ("${speedSource}")`);
+  const speedSource = await sourceOf(page, 'acceleration');
+  check(speedSource === 'taken over from level 1, line 18',
+    `level 2 shows where its acceleration comes from ("${speedSource}")`);
 
   // Its lines changed, three cells painted on its empty well.
   await setField(page, 'lines', 12);
@@ -212,7 +215,8 @@ try {
 
   // Undo and redo walk the changes back and forth.
   await page.click('#undo');
-  check((await editorText(page)) === edited && (await printed(page)) === cleanCheck.stdout, 'Undo brings back the clean file');
+  check((await editorText(page)) === edited && (await printed(page)) === cleanCheck.stdout,
+    'Undo brings back the clean file');
   await page.click('#redo');
   check((await editorText(page)) === bad, 'Redo the bad value again');
   await page.keyboard.press('Control+z');
@@ -226,12 +230,14 @@ try {
   const lines = (await shownText(page)).split('\n');
   const lineStart = lines.slice(0, 24).join('\n').length + 1;
   await page.focus('#text');
-  await page.$eval('#text', (t, [start, end]) => t.setSelectionRange(start, end), [lineStart, lineStart + 'lineas 12'.length]);
+  await page.$eval('#text', (t, [start, end]) => t.setSelectionRange(start, end),
+    [lineStart, lineStart + 'lineas 12'.length]);
   await page.keyboard.type('lineas 9');
   await page.locator('#level-title').click();
   await page.waitForFunction(() => document.getElementById('field-lines').value === '9');
   const handEdited = await editorText(page);
-  check(handEdited === edited.replace('lineas 12', 'lineas 9'), 'a hand edit in the text changes that line only and the form follows it');
+  check(handEdited === edited.replace('lineas 12', 'lineas 9'),
+    'a hand edit in the text changes that line only and the form follows it');
 
   // Nothing is lost on a reload.
   await page.reload();
@@ -263,10 +269,10 @@ try {
     '  TETRIS', 'NIVEL 2', '  ALTURA 2', '  PANTALLA', '  12........ a note after the row', '  ..........', 'fin',
     'ignored <script>window.injected = 1</script>', ''].join('\r\n');
   await openFromPicker(page, 'odd.dat', odd);
-  check(await page.evaluate(() => window.levelEditor.state.disagreeing.size === 0 && !window.levelEditor.state.namesDisagree),
-    'the page reads the odd file as the loader does');
+  check(await readsAsLoader(page), 'the page reads the odd file as the loader does');
   const stageLabel = await page.$eval('#list .stage', (s) => s.textContent);
-  check(stageLabel === 'Stage 1  <i>X</i>&amp;' && (await page.$$('#list i, #text-side b, script:not([src])')).length === 0 &&
+  const markup = await page.$$('#list i, #text-side b, script:not([src])');
+  check(stageLabel === 'Stage 1  <i>X</i>&amp;' && markup.length === 0 &&
     !(await page.evaluate(() => 'injected' in window)),
     `names and comments are shown as text, never as markup ("${stageLabel}")`);
   await selectLevel(page, 1);
@@ -275,12 +281,58 @@ try {
   await page.click('#palette button[data-code="8"]');
   await clickCell(page, 17, 5);
   await clickCell(page, 18, 0, 'right');
-  const oddExpected = ['# <b>not bold</b> & a comment', 'NIVEL 1', '  NOMBRE <i>X</i>&amp;', '  LINEAS   9   # as drafted',
-    '  TETRIS', 'NIVEL 2', '  ALTURA 3', '  PANTALLA', '  .....8....', '  .2........ a note after the row', '  ..........',
+  const oddExpected = ['# <b>not bold</b> & a comment', 'NIVEL 1', '  NOMBRE <i>X</i>&amp;',
+    '  LINEAS   9   # as drafted', '  TETRIS', 'NIVEL 2', '  ALTURA 3', '  PANTALLA', '  .....8....',
+    '  .2........ a note after the row', '  ..........',
     'fin', 'ignored <script>window.injected = 1</script>', ''].join('\r\n');
   const oddEdited = await editorText(page);
   check(oddEdited === oddExpected, 'its edits keep the line ends, case, indentation, notes and what follows fin');
-  check(nativeCheck(Buffer.from(oddEdited)).stdout === await printed(page), 'and the loader\'s report matches the native one');
+  check(nativeCheck(Buffer.from(oddEdited)).stdout === await printed(page),
+    'and the loader\'s report matches the native one');
+
+  // What a level takes over: a change carries over to the levels that take
+  // the setting over, unless they are to keep what they had; a level's own
+  // line removed makes it take the setting over again; a preset that grows
+  // leaves the next block, which read its rows with this level's altura, as
+  // it was.
+  const chainCases = [
+    { what: 'a change carries over to the levels after', level: 1, keep: false, act: ['set', 'acceleration', 6],
+      before: 'nivel 1\naceleracion 3\nnivel 2\nlineas 8\nnivel 3\n',
+      after: 'nivel 1\naceleracion 6\nnivel 2\nlineas 8\nnivel 3\n',
+      source: 'set here, line 2; levels 2, 3 take it over' },
+    { what: 'with "keep later levels" the next level keeps its value', level: 1, keep: true,
+      act: ['set', 'acceleration', 6],
+      before: 'nivel 1\naceleracion 3\nnivel 2\nlineas 8\nnivel 3\n',
+      after: 'nivel 1\naceleracion 6\nnivel 2\nlineas 8\naceleracion 3\nnivel 3\n',
+      source: 'set here, line 2' },
+    { what: '"take over" removes the level\'s own line', level: 2, keep: false, act: ['inherit', 'acceleration'],
+      before: 'nivel 1\naceleracion 3\nnivel 2\naceleracion 5\nnivel 3\n',
+      after: 'nivel 1\naceleracion 3\nnivel 2\nnivel 3\n',
+      source: 'taken over from level 1, line 2' },
+    { what: 'a growing preset writes down the altura the next block read', level: 1, keep: false, act: ['paint', 17, 0],
+      before: 'nivel 1\naltura 2\npantalla\n11........\n22........\nnivel 2\npantalla\n33........\n44........\n',
+      after: 'nivel 1\naltura 3\npantalla\n8.........\n11........\n22........\n' +
+        'nivel 2\naltura 2\npantalla\n33........\n44........\n' },
+  ];
+  for (const [i, c] of chainCases.entries()) {
+    await openFromPicker(page, `chain${i}.dat`, c.before);
+    await selectLevel(page, c.level);
+    await page.setChecked('#keep-later', c.keep);
+    if (c.act[0] === 'set') {
+      await setField(page, c.act[1], c.act[2]);
+    } else if (c.act[0] === 'inherit') {
+      await page.click(`.setting[data-key="${c.act[1]}"] .inherit`);
+    } else {
+      await page.click('#palette button[data-code="8"]');
+      await clickCell(page, c.act[1], c.act[2]);
+    }
+    const result = await editorText(page);
+    const source = c.source && await sourceOf(page, 'acceleration');
+    const sourceRight = !c.source || source === c.source;
+    check(result === c.after && sourceRight && await readsAsLoader(page),
+      c.what + (result === c.after ? '' : `: ${JSON.stringify(result)}`) + (sourceRight ? '' : ` ("${source}")`));
+  }
+  await page.setChecked('#keep-later', false);
 
   // Not UTF-8: one character a byte, and the same bytes saved back.
   const latin = Buffer.from('nivel 1\nnombre CAMPA\xd1A\nlineas 3\n', 'latin1');

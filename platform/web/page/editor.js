@@ -1,4 +1,4 @@
-// The level editor's page: a level file opened, checked by the game's own loader, drawn by its painters, edited as a form, a painted well or text, and saved, all in the browser.
+// The level editor's page: a level file checked by the game's loader, drawn by its painters, edited and saved.
 import {
   DEFAULTS, EMPTY, HIGHEST_LEVEL, NUMBER_SETTINGS, WELL_COLUMNS, WELL_ROWS, addLevel, decodeBytes, encodeText,
   homeBlock, inheritSetting, levelRecord, paintCells, presetProblem, readLevelFile, setSetting, setStageName,
@@ -15,6 +15,8 @@ const SHOWN_OF_BIG_FILE = 64 * 1024;
 const HISTORY_LIMIT = 300;
 const TEXT_GROUP_MS = 1000;
 const WELL_SCALE = 2;
+// Lines of the loader's output shown one by one, linked to the text.
+const LINKED_MESSAGES = 500;
 
 const BRICK_NAMES = ['dark grey', 'blue', 'green', 'cyan', 'red', 'magenta', 'yellow', 'light grey', 'anchored',
   'lasting'];
@@ -28,7 +30,8 @@ const FIELDS = [
   { key: 'acceleration', label: 'Acceleration', note: 'how fast the speed follows landings and clears' },
   { key: 'pieceSet', label: 'Piece set' },
   { key: 'background', label: 'Background', note: 'the tile of the empty cells' },
-  { key: 'elevator', label: 'Elevator', note: 'a row pushed in after this many landings without a clear; 0 turns it off' },
+  { key: 'elevator', label: 'Elevator',
+    note: 'a row pushed in after this many landings without a clear; 0 turns it off' },
   { key: 'defects', label: 'Defects', note: 'about one piece in this many wanders by itself; 0 turns them off' },
 ];
 const RANGES = new Map(NUMBER_SETTINGS.map((s) => [s.key, s]));
@@ -73,7 +76,27 @@ function runCheck(bytes) {
   m._free(pointer);
   const at = m._editor_messages();
   const text = new TextDecoder().decode(m.HEAPU8.subarray(at, at + m._editor_messages_length()));
-  return { errors, text, closingLevel: m._editor_closing_level() };
+  return { errors, text, closingLevel: m._editor_closing_level(), ...readMessages(text) };
+}
+
+// The printed lines, those naming a line of the file by its number, and the
+// levels they name (every message but one says which level it was filling).
+function readMessages(text) {
+  const lines = text.split('\n');
+  const byLine = new Map();
+  const levels = new Set();
+  for (const line of lines) {
+    const number = /^Error lineas? (\d+):/.exec(line);
+    if (number) {
+      const key = Number(number[1]);
+      (byLine.get(key) || byLine.set(key, []).get(key)).push(line);
+    }
+    const level = /-nivel (\d+)-/.exec(line);
+    if (level) {
+      levels.add(Number(level[1]));
+    }
+  }
+  return { lines, byLine, levels };
 }
 
 function picture(pointer, width, height) {
@@ -186,6 +209,7 @@ function record(how) {
 }
 
 function undoOrRedo(step) {
+  flushText();
   const target = state.at + step;
   if (target < 0 || target >= state.history.length) {
     return;
@@ -250,6 +274,7 @@ function restore() {
 // ---- opening and saving
 
 function openBytes(bytes, name) {
+  flushText();
   const doc = docFromBytes(bytes, name);
   state.savedText = doc.big ? null : doc.text;
   state.level = 1;
@@ -277,6 +302,7 @@ function openCampaign() {
 }
 
 function save() {
+  flushText();
   const doc = state.doc;
   const blob = new Blob([docBytes(doc)], { type: 'application/octet-stream' });
   const url = URL.createObjectURL(blob);
@@ -294,6 +320,7 @@ function save() {
 }
 
 function play() {
+  flushText();
   try {
     localStorage.setItem(PLAY_KEY, state.doc.text);
   } catch (e) {
@@ -316,18 +343,19 @@ function refresh(options) {
   try {
     state.check = runCheck(docBytes(doc));
   } catch (e) {
-    state.check = { errors: -1, text: `The file could not be checked: ${e.message}\n`, closingLevel: 2 };
+    const text = `The file could not be checked: ${e.message}\n`;
+    state.check = { errors: -1, text, closingLevel: 2, ...readMessages(text) };
   }
   state.file = doc.big ? null : readLevelFile(doc.text, doc.encoding);
   compareWithLoader();
   const highest = state.file ? state.file.lastLevel + 1 : state.check.closingLevel;
   state.level = Math.min(Math.max(1, state.level), highest);
+  store();
   render();
   if (!options.fromText) {
     renderText(options.showChangeFrom || null);
   }
   renderMessages();
-  store();
 }
 
 function render() {
@@ -346,57 +374,51 @@ function renderButtons() {
   $('play').title = doc.big ? 'The file is too big to hand to the game from here.'
     : faulty ? 'The game refuses a file with errors: mend them first.'
       : `Open the game on this file at level ${state.level}`;
-  const status = $('status');
-  status.classList.toggle('unsaved', !doc.big && doc.text !== state.savedText);
+  const unsaved = !doc.big && doc.text !== state.savedText;
+  $('saved-state').textContent = doc.big ? 'too big to keep in this browser'
+    : !unsaved ? 'saved'
+      : state.stored ? 'unsaved, kept in this browser' : 'unsaved, and too big to keep in this browser';
+  $('saved-state').classList.toggle('unsaved', unsaved || !state.stored);
   $('add-level').disabled = !state.file || addLevel(state.file) === null;
 }
 
-function stageName(stage) {
+function closingLevel() {
+  return state.file ? state.file.lastLevel + 1 : state.check.closingLevel;
+}
+
+// The name the game's card shows: the closing level gives its own to the
+// stage its number falls in, over the file's.
+const CLOSING_NAME = 'LAST STAGE ';
+function shownStageName(stage) {
+  if (stage === Math.floor(closingLevel() / 3)) {
+    return CLOSING_NAME;
+  }
   const entry = state.file && state.file.stageNames[stage];
   return entry ? entry.name : '';
 }
 
-// The levels whose lines the loader complained about: its messages name the
-// level they were filling.
-function faultyLevels() {
-  const levels = new Set();
-  for (const line of state.check.text.split('\n')) {
-    const m = /-nivel (\d+)-/.exec(line);
-    if (m) {
-      levels.add(Number(m[1]));
-    }
-  }
-  return levels;
-}
-
 function renderList() {
-  const list = $('list');
-  const closing = state.file ? state.file.lastLevel + 1 : state.check.closingLevel;
-  const faulty = faultyLevels();
+  const closing = closingLevel();
+  const faulty = state.check.levels;
   const items = [];
-  for (let stage = 0; stage * 3 + 1 < closing; stage++) {
-    const name = stageName(stage);
+  for (let stage = 0; stage * 3 + 1 <= closing; stage++) {
+    const name = shownStageName(stage);
     items.push(el('div', { className: 'stage', textContent: `Stage ${stage + 1}` + (name ? `  ${name}` : '') }));
-    for (let n = stage * 3 + 1; n <= stage * 3 + 3 && n < closing; n++) {
+    for (let n = stage * 3 + 1; n <= stage * 3 + 3 && n <= closing; n++) {
       const written = state.file && homeBlock(state.file, n) !== null;
-      const button = el('button', { type: 'button', textContent: `Level ${n}` });
+      const button = el('button', { type: 'button', textContent: `Level ${n}` + (n === closing ? ' (closing)' : '') });
       button.dataset.level = n;
       button.classList.toggle('selected', n === state.level);
-      button.classList.toggle('unwritten', state.file !== null && !written);
+      button.classList.toggle('unwritten', state.file !== null && !written && n !== closing);
       if (faulty.has(n)) {
         button.append(el('span', { className: 'mark', textContent: '!', title: 'the loader reports a fault here' }));
       }
       items.push(button);
     }
   }
-  items.push(el('div', { className: 'stage', textContent: 'After the last level' }));
-  const closingButton = el('button', { type: 'button', textContent: `Level ${closing} (closing)` });
-  closingButton.dataset.level = closing;
-  closingButton.classList.toggle('selected', closing === state.level);
-  items.push(closingButton);
   items.push(el('button', { id: 'add-level', type: 'button', textContent: '+ Add a level',
     title: 'A new level after the last one, taking everything over from it' }));
-  list.replaceChildren(...items);
+  $('list').replaceChildren(...items);
 }
 
 function levelOf(statement) {
@@ -424,12 +446,9 @@ function sourceText(n, key) {
   return `taken over from ${levelOf(s)}, line ${s.line + 1}`;
 }
 
-// The loader's messages about the lines of a setting of level n.
+// The loader's messages about some lines (numbered from 1).
 function messagesAbout(lineNumbers) {
-  return state.check.text.split('\n').filter((message) => {
-    const m = /^Error lineas? (\d+):/.exec(message);
-    return m && lineNumbers.has(Number(m[1]));
-  });
+  return [...lineNumbers].flatMap((n) => state.check.byLine.get(n) || []);
 }
 
 function buildFields() {
@@ -437,7 +456,8 @@ function buildFields() {
   const nameInput = el('input', { type: 'text', id: 'field-name', maxLength: 40 });
   const nameBox = el('div', { className: 'setting', id: 'setting-name' },
     el('label', { htmlFor: 'field-name', textContent: 'Stage name' }),
-    el('div', { className: 'row' }, nameInput, el('span', { className: 'range', textContent: 'nombre, up to 20 characters' })),
+    el('div', { className: 'row' }, nameInput,
+      el('span', { className: 'range', textContent: 'nombre, up to 20 characters' })),
     el('div', { className: 'source' }), el('div', { className: 'problem' }));
   nameInput.addEventListener('change', () => {
     const stage = Math.floor((state.level - 1) / 3);
@@ -461,7 +481,8 @@ function buildFields() {
     const box = el('div', { className: 'setting' },
       el('label', { htmlFor: input.id, textContent: field.label }),
       el('div', { className: 'row' }, input,
-        el('span', { className: 'range', textContent: `${KEYWORD_OF.get(field.key)}${range ? `, ${range.min} to ${range.max}` : ''}` }),
+        el('span', { className: 'range',
+          textContent: KEYWORD_OF.get(field.key) + (range ? `, ${range.min} to ${range.max}` : '') }),
         inherit),
       field.note ? el('div', { className: 'source note-text', textContent: field.note }) : '',
       el('div', { className: 'source' }), el('div', { className: 'problem' }));
@@ -488,11 +509,11 @@ function buildFields() {
 function renderLevel() {
   const n = state.level;
   const file = state.file;
-  const closing = file ? file.lastLevel + 1 : state.check.closingLevel;
+  const closing = closingLevel();
   const stage = Math.floor((n - 1) / 3);
-  const name = stageName(stage);
-  $('level-title').textContent = `Level ${n}` + (n === closing ? ' (closing)' : `, stage ${stage + 1}`) +
-    (name && n !== closing ? `  ${name}` : '');
+  const shownName = shownStageName(stage);
+  $('level-title').textContent = `Level ${n}` + (n === closing ? ' (closing)' : '') + `, stage ${stage + 1}` +
+    (shownName ? `  ${shownName}` : '');
   let note = '';
   const editable = file !== null && n !== closing && !state.disagreeing.has(n) && homeBlock(file, n) !== null;
   if (file === null) {
@@ -514,12 +535,13 @@ function renderLevel() {
   const nameStatements = (file && file.nameStatements[stage]) || [];
   const nameEntry = file && file.stageNames[stage];
   if (document.activeElement !== nameInput) {
-    nameInput.value = name;
+    nameInput.value = nameEntry ? nameEntry.name : '';
   }
   nameInput.disabled = !editable || state.namesDisagree;
-  nameBox.querySelector('.source').textContent = nameEntry
+  nameBox.querySelector('.source').textContent = (nameEntry
     ? `names stage ${stage + 1} (levels ${stage * 3 + 1} to ${stage * 3 + 3}), line ${nameEntry.statement.line + 1}`
-    : `stage ${stage + 1} has no name`;
+    : `stage ${stage + 1} has no name`) + (shownName === CLOSING_NAME
+    ? `; the closing level ${closing} gives it its own, ${CLOSING_NAME.trim()}` : '');
   nameBox.querySelector('.problem').textContent =
     messagesAbout(new Set(nameStatements.map((s) => s.line + 1))).join('\n');
   nameBox.classList.toggle('invalid', nameBox.querySelector('.problem').textContent !== '');
@@ -570,7 +592,8 @@ function renderPresetNote(editable) {
       lines.push(`${preset.height} row${preset.height === 1 ? '' : 's'} from the pantalla block on line ` +
         `${preset.statement.line + 1} (${height}). The rows follow what you paint.`);
       if (preset.height > 15) {
-        lines.push('More than 15 rows may leave no room for the first piece: keep columns 2 to 7 of the top rows empty.');
+        lines.push('More than 15 rows may leave no room for the first piece: '
+          + 'keep columns 2 to 7 of the top rows empty.');
         warning = true;
       }
     } else {
@@ -690,10 +713,13 @@ function lineHeight() {
   return parseFloat(getComputedStyle($('text')).lineHeight) || 18;
 }
 
-function scrollToLine(number) {
+// Brings a line into view; at the top of the view, when asked, with two lines above it.
+function scrollToLine(number, atTop = false) {
   const textarea = $('text');
   const top = (number - 1) * lineHeight();
-  if (top < textarea.scrollTop || top > textarea.scrollTop + textarea.clientHeight - 2 * lineHeight()) {
+  if (atTop) {
+    textarea.scrollTop = Math.max(0, top - 2 * lineHeight());
+  } else if (top < textarea.scrollTop || top > textarea.scrollTop + textarea.clientHeight - 2 * lineHeight()) {
     textarea.scrollTop = Math.max(0, top - textarea.clientHeight / 3);
   }
   renderGutter();
@@ -723,12 +749,15 @@ function renderMessages() {
   const check = state.check;
   const summary = $('summary');
   summary.textContent = check.errors === 0 ? 'The game\'s loader reads the file cleanly.'
-    : check.errors > 0 ? `The game's loader finds ${check.errors} error${check.errors === 1 ? '' : 's'}; the game refuses the file until they are mended.`
+    : check.errors > 0 ? `The game's loader finds ${check.errors} error${check.errors === 1 ? '' : 's'}; `
+        + 'the game refuses the file until they are mended.'
       : 'The file could not be checked.';
   summary.className = check.errors === 0 ? 'clean' : 'faulty';
   const parts = [];
-  const printed = check.text.split('\n');
-  printed.forEach((line, i) => {
+  const printed = check.lines;
+  const linked = Math.min(printed.length, LINKED_MESSAGES);
+  for (let i = 0; i < linked; i++) {
+    const line = printed[i];
     const m = /^Error lineas? (\d+):/.exec(line);
     const level = /-nivel (\d+)-/.exec(line);
     if (m || level) {
@@ -755,7 +784,19 @@ function renderMessages() {
     if (i < printed.length - 1) {
       parts.push('\n');
     }
-  });
+  }
+  // The rest stays one piece of text, laid out only when asked for.
+  const more = $('more-messages');
+  if (linked < printed.length) {
+    const rest = el('span', { className: 'hidden', textContent: printed.slice(linked).join('\n') });
+    parts.push(rest);
+    more.textContent = `Show the other ${printed.length - linked} lines`;
+    more.onclick = () => {
+      rest.classList.remove('hidden');
+      more.classList.add('hidden');
+    };
+  }
+  more.classList.toggle('hidden', linked === printed.length);
   $('messages').replaceChildren(...parts);
   renderButtons();
 }
@@ -803,6 +844,7 @@ function setUpWell() {
   canvas.style.height = `${height * WELL_SCALE}px`;
   canvas.addEventListener('contextmenu', (ev) => ev.preventDefault());
   canvas.addEventListener('pointerdown', (ev) => {
+    flushText();
     if (!canPaint() || (ev.button !== 0 && ev.button !== 2)) {
       return;
     }
@@ -865,6 +907,13 @@ function handEdit() {
   }
 }
 
+// Typing not yet taken into the model goes in before anything else changes it.
+function flushText() {
+  if (textTimer) {
+    handEdit();
+  }
+}
+
 function setUpText() {
   const textarea = $('text');
   textarea.addEventListener('input', () => {
@@ -872,11 +921,7 @@ function setUpText() {
     clearTimeout(textTimer);
     textTimer = setTimeout(handEdit, 250);
   });
-  textarea.addEventListener('blur', () => {
-    if (textTimer) {
-      handEdit();
-    }
-  });
+  textarea.addEventListener('blur', flushText);
   textarea.addEventListener('scroll', () => {
     $('gutter').scrollTop = textarea.scrollTop;
   });
@@ -910,12 +955,14 @@ function setUpControls() {
       }
       return;
     }
-    if (textTimer) {
-      handEdit();
-    }
+    flushText();
     state.level = Number(button.dataset.level);
     render();
     store();
+    const home = state.file && homeBlock(state.file, state.level);
+    if (home && home.nivelLine >= 0) {
+      scrollToLine(home.nivelLine + 1, true);
+    }
   });
 
   document.addEventListener('keydown', (ev) => {

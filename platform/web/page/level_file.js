@@ -1,4 +1,4 @@
-// The level file as the game's loader reads it, and the edits that change one setting, one stage name or one preset while every other line stays as it was.
+// The level file as the game's loader reads it, and edits that leave every line they do not change as it was.
 //
 // The reading follows the loader line for line (pieces of 89 bytes, leading
 // blanks dropped, keywords by their beginning, one character skipped before
@@ -450,7 +450,8 @@ function applyEdits(lines, edits) {
 // before its preset, else right after its "nivel" line.
 function settingInsertionLine(block) {
   const presetLine = block.presets.length ? block.presets[0].statement.line : Infinity;
-  const plain = block.statements.filter((s) => s.keyword !== 'altura' && s.keyword !== 'pantalla' && s.line < presetLine);
+  const plain = block.statements.filter((s) => s.keyword !== 'altura' && s.keyword !== 'pantalla' &&
+    s.line < presetLine);
   if (plain.length) {
     return plain[plain.length - 1].line + 1;
   }
@@ -534,12 +535,14 @@ export function setStageName(file, stage, name) {
     const last = statements[statements.length - 1];
     const { indent, body, end } = lineParts(file.lines[last.line]);
     const separator = body.length > 6 ? body[6] : ' ';
-    return applyEdits(file.lines, [{ at: last.line, remove: 1, insert: [indent + body.slice(0, 6) + separator + name + end] }]);
+    const line = indent + body.slice(0, 6) + separator + name + end;
+    return applyEdits(file.lines, [{ at: last.line, remove: 1, insert: [line] }]);
   }
   for (let n = stage * 3 + 1; n <= stage * 3 + 3; n++) {
     const home = homeBlock(file, n);
     if (home !== null && home.nivelLine >= 0) {
-      return applyEdits(file.lines, [{ at: home.nivelLine + 1, insert: [statementLine(lineStyle(file, home), 'nombre', name)] }]);
+      const line = statementLine(lineStyle(file, home), 'nombre', name);
+      return applyEdits(file.lines, [{ at: home.nivelLine + 1, insert: [line] }]);
     }
   }
   return null;
@@ -630,7 +633,8 @@ export function paintCells(file, n, cells) {
   } else {
     const block = [];
     if (heightLine) {
-      edits.push({ at: heightLine.line, remove: 1, insert: [withNumber(file.lines[heightLine.line], 'altura', height)] });
+      const line = withNumber(file.lines[heightLine.line], 'altura', height);
+      edits.push({ at: heightLine.line, remove: 1, insert: [line] });
     } else {
       block.push(statementLine(style, 'altura', height));
     }
@@ -658,7 +662,8 @@ function keepLaterPresets(before, text, home) {
     return text;
   }
   const block = moved ? moved.statement.block : after.blocks[after.blocks.length - 1];
-  return applyEdits(after.lines, [{ at: line, insert: [statementLine(lineStyle(after, block), 'altura', next.height)] }]);
+  const height = statementLine(lineStyle(after, block), 'altura', next.height);
+  return applyEdits(after.lines, [{ at: line, insert: [height] }]);
 }
 
 // A new level after the last one, taking everything over from it.
@@ -671,5 +676,6 @@ export function addLevel(file) {
   const last = written[written.length - 1];
   const style = last ? lineStyle(file, last) : { indent: '', upper: false, end: file.crlf ? '\r' : '' };
   const at = last ? last.lastLine + 1 : Math.min(file.endLine, file.lines.length);
-  return applyEdits(file.lines, [{ at, insert: [style.end, statementLine({ ...style, indent: '' }, 'nivel', number)] }]);
+  const nivel = statementLine({ ...style, indent: '' }, 'nivel', number);
+  return applyEdits(file.lines, [{ at, insert: [style.end, nivel] }]);
 }
