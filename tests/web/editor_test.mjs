@@ -256,11 +256,15 @@ try {
   check(handed === handEdited, 'and leaves the file under zaldor.editor.levels for the game\'s page');
   await game.close();
 
+  // The guide's picture: a campaign level with a value the loader refuses.
   if (screenshot) {
     await page.click('#campaign');
     await selectLevel(page, 11);
+    await setField(page, 'lines', 0);
     await page.click('#palette button[data-code="8"]');
+    await page.setViewportSize({ width: 1200, height: 760 });
     await page.screenshot({ path: screenshot });
+    await page.setViewportSize({ width: 1400, height: 860 });
   }
 
   // A file with CR LF line ends, upper-case keywords, indentation, notes

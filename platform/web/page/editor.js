@@ -5,7 +5,8 @@ import {
   settingProblem,
 } from './level_file.js';
 
-// The work in progress, kept until the next change: {name, encoding, text, level, saved}.
+// The work in progress, written at every change and read back when the page
+// opens: {name, encoding, text, level, saved}.
 const WORK_KEY = 'zaldor.editor.work';
 // The text the game's page plays with ?levels=editor.
 const PLAY_KEY = 'zaldor.editor.levels';
@@ -160,10 +161,6 @@ function compareWithLoader() {
 }
 
 // ---- the document and its history
-
-function docText(doc) {
-  return doc.big ? null : doc.text;
-}
 
 function docBytes(doc) {
   return doc.big ? doc.bytes : encodeText(doc.text, doc.encoding);
@@ -376,7 +373,7 @@ function renderButtons() {
       : `Open the game on this file at level ${state.level}`;
   const unsaved = !doc.big && doc.text !== state.savedText;
   $('saved-state').textContent = doc.big ? 'too big to keep in this browser'
-    : !unsaved ? 'saved'
+    : !unsaved ? 'no unsaved changes'
       : state.stored ? 'unsaved, kept in this browser' : 'unsaved, and too big to keep in this browser';
   $('saved-state').classList.toggle('unsaved', unsaved || !state.stored);
   $('add-level').disabled = !state.file || addLevel(state.file) === null;
@@ -552,14 +549,17 @@ function renderLevel() {
     const key = box.dataset.key;
     const input = box.querySelector('input, select');
     const value = record ? record.values[key] : file ? closingValue(key) : '';
+    const own = home && record ? home.statements.filter((s) => s.key === key) : [];
+    // A value the loader refuses stays in the field, beside what the level plays instead.
+    const refused = own.length && !own[own.length - 1].accepted ? own[own.length - 1] : null;
     if (document.activeElement !== input) {
-      input.value = String(value);
+      input.value = String(refused ? refused.value : value);
     }
     const problem = editable ? settingProblem(file, n, key) : null;
     input.disabled = !editable || problem !== null;
-    const own = home ? home.statements.filter((s) => s.key === key) : [];
     box.querySelector('.inherit').classList.toggle('hidden', !editable || own.length === 0);
-    box.querySelector('.source:not(.note-text)').textContent = record && file ? sourceText(n, key) : '';
+    box.querySelector('.source:not(.note-text)').textContent = !record ? ''
+      : (refused ? `line ${refused.line + 1} is refused, so the level plays ${value}, ` : '') + sourceText(n, key);
     const messages = messagesAbout(new Set(own.map((s) => s.line + 1)));
     box.querySelector('.problem').textContent = [problem, ...messages].filter(Boolean).join('\n');
     box.classList.toggle('invalid', messages.length > 0);
