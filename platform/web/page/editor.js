@@ -211,10 +211,10 @@ function undoOrRedo(step) {
   if (target < 0 || target >= state.history.length) {
     return;
   }
+  // The level shown is the one the change undone or redone was made in.
+  state.level = state.history[Math.max(state.at, target)].level;
   state.at = target;
-  const entry = state.history[target];
-  state.doc = entry.doc;
-  state.level = entry.level;
+  state.doc = state.history[target].doc;
   state.lastTextEdit = 0;
   refresh({});
 }
