@@ -13,6 +13,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { firstTab, openBrowser, servePage } from './browser_page.mjs';
 import { readPng } from './png.mjs';
 
@@ -112,6 +113,123 @@ async function openFromPicker(page, name, contents) {
   fs.writeFileSync(file, contents);
   await page.setInputFiles('#open-file', file);
   await page.waitForFunction((n) => window.levelEditor.state.doc.name === n, name);
+}
+
+// The campaign with a few of its lines damaged, the same for the same seed:
+// lines dropped, copied or indented, statements of any case with values in
+// and out of range, over-long lines and comments, short rows, carriage
+// returns, an end-of-file byte, extra preset blocks.
+function damagedCampaign(text, seed) {
+  // mulberry32: every bit of it random enough for small choices.
+  let state = seed * 7919 + 1;
+  const random = (n) => {
+    state = (state + 0x6d2b79f5) | 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) % n;
+  };
+  const pick = (list) => list[random(list.length)];
+  const keyword = () => {
+    const word = pick(['aceleracion', 'altura', 'nombre', 'elevador', 'defectos', 'lineas', 'velocidad', 'fondo',
+      'zaldor', 'tetris', 'nivel', 'pantalla', 'fin', 'final', 'linea']);
+    return random(3) ? word : word.toUpperCase();
+  };
+  const value = () => pick(['0', '3', '20', '21', '100', '150', '151', '200', '201', '-1', '+7', '60001', '99999999999',
+    '', 'x', 'EXACTLY TWENTY CHARS', 'TWENTY ONE CHARACTERS', '\u00d1and\u00fa']);
+  const row = () => pick(['', '  ']) + Array.from({ length: pick([10, 10, 4, 12, 0]) },
+    () => pick(['.', '1', '8', '9', ' ', 'x', '#'])).join('');
+  const lines = text.split('\n');
+  for (let k = 1 + random(12); k > 0; k--) {
+    const at = random(lines.length);
+    const damage = [
+      () => lines.splice(at, 1),
+      () => lines.splice(at, 0, lines[random(lines.length)]),
+      () => lines.splice(at, 0, pick(['', '  ', '\t']) + keyword() + pick([' ', '\t', '', 'x']) + value() +
+        pick(['', ' # note'])),
+      () => lines.splice(at, 0, 'nivel ' + (1 + random(40))),
+      () => lines.splice(at, 0, 'x'.repeat(80 + random(120))),
+      // Lines at the loader's limit: 88 characters fit, 89 do not.
+      () => lines.splice(at, 0, pick(['lineas 7', '#', 'nombre X']).padEnd(pick([88, 89, 177, 178]),
+        pick([' ', 'c']))),
+      () => lines.splice(at, 0, '#' + 'c'.repeat(80 + random(120)) + pick(['', 'lineas 7'])),
+      () => lines.splice(at, 0, pick(['', '   ', '\t', '\r'])),
+      () => { lines[at] = row(); },
+      () => { lines[at] += '\r'; },
+      () => lines.splice(at, 0, '\x1a'),
+      () => { lines[at] = pick(['  ', '\t']) + lines[at]; },
+      () => lines.splice(at, 0, 'altura ' + random(22), 'pantalla', row(), row(), row()),
+    ];
+    pick(damage)();
+  }
+  return lines.join('\n');
+}
+
+// Edits of damaged campaigns, checked on the page's own reading (which the
+// loader vouches for above): a painted cell changes that cell of that level
+// (and its height), a value changes that setting of that level and, as the
+// file says, of the levels that take it over, or of no other level when
+// they are to keep theirs. The first fault found, or null.
+async function editDamagedCampaigns(text) {
+  const model = await import(pathToFileURL(path.join(pageFolder, 'level_file.js')).href);
+  const { EMPTY, levelRecord, paintCells, presetProblem, readLevelFile, setSetting, settingProblem } = model;
+  const shown = (record) => ({ values: { ...record.values },
+    rows: record.grid.map((r, i) => (i >= 20 - record.values.height ? r.join('') : '')) });
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  let edits = 0;
+  for (let i = 0; edits < 1500; i++) {
+    const file = readLevelFile(damagedCampaign(text, 1000 + i), 'latin1');
+    const n = 1 + (i % file.lastLevel);
+    const r = (i * 7) % 20;
+    const c = (i * 3) % 10;
+    const code = [0, 4, 8, 9, EMPTY][i % 5];
+    const key = ['lines', 'speed', 'acceleration', 'background', 'elevator', 'defects', 'pieceSet'][i % 7];
+    const value = key === 'pieceSet' ? ['tetris', 'zaldor'][i % 2] : 1 + (i % 20);
+    const keep = i % 2 === 0;
+    const painting = i % 3 === 0;
+    if (painting ? presetProblem(file, n) !== null : settingProblem(file, n, key) !== null) {
+      continue;
+    }
+    const edited = painting ? paintCells(file, n, [{ row: r, column: c, code }])
+      : setSetting(file, n, key, value, keep);
+    if (edited === null) {
+      continue;
+    }
+    edits++;
+    const after = readLevelFile(edited, 'latin1');
+    const expected = shown(levelRecord(file, n));
+    if (painting) {
+      const rows = levelRecord(file, n).grid.map((row, i) => (expected.rows[i] ? row.slice() : Array(10).fill(EMPTY)));
+      rows[r][c] = code;
+      const top = rows.findIndex((row) => row.some((cell) => cell !== EMPTY));
+      const got = shown(levelRecord(after, n));
+      const gotRows = got.rows.map((row, i) => row || Array(10).fill(EMPTY).join(''));
+      if (!same(gotRows, rows.map((row) => row.join(''))) || (top >= 0 && got.values.height < 20 - top) ||
+        !same({ ...got.values, height: 0 }, { ...expected.values, height: 0 })) {
+        return `painting ${r},${c} of level ${n} in damaged file ${1000 + i}`;
+      }
+    } else if (levelRecord(after, n).values[key] !== value) {
+      return `setting ${key} of level ${n} in damaged file ${1000 + i}`;
+    }
+    for (let m = 1; m <= file.lastLevel; m++) {
+      if (m === n) {
+        continue;
+      }
+      const before = shown(levelRecord(file, m));
+      const now = shown(levelRecord(after, m));
+      // Without keeping, the levels after may take the new value over, and only it.
+      const unchanged = painting || keep ? same(before, now)
+        : same({ ...before.values, [key]: 0 }, { ...now.values, [key]: 0 }) && same(before.rows, now.rows);
+      if (!unchanged) {
+        const what = painting ? 'painting' : `setting ${key}`;
+        return `${what} in level ${n} changed level ${m} in damaged file ${1000 + i}`;
+      }
+    }
+    if (after.lastLevel !== file.lastLevel || !same(after.stageNames.map((s) => s && s.name),
+      file.stageNames.map((s) => s && s.name))) {
+      return `an edit of level ${n} changed the levels or names of damaged file ${1000 + i}`;
+    }
+  }
+  return null;
 }
 
 const { server, address } = await servePage(pageFolder);
@@ -249,7 +367,7 @@ try {
   const popup = browser.waitForEvent('page');
   await page.click('#play');
   const game = await popup;
-  await game.waitForLoadState('domcontentloaded');
+  await game.waitForURL(/index\.html/);
   const handed = await page.evaluate(() => localStorage.getItem('zaldor.editor.levels'));
   check(new URL(game.url()).search === '?levels=editor&level=2' && new URL(game.url()).pathname === '/index.html',
     `"Play this level" opens ${new URL(game.url()).pathname}${new URL(game.url()).search}`);
@@ -365,6 +483,31 @@ try {
     `a 50 MB file is read whole and reported (${JSON.stringify(hugePrinted.split('\n')[1])})`);
   check((await page.$eval('#text', (t) => t.readOnly && t.value.length < 100000)),
     'the page shows only its beginning, read-only');
+
+  // Campaigns damaged at random: the page reads each as the loader does,
+  // and an edit changes what it should and nothing else.
+  let misread = null;
+  for (let i = 0; i < 40 && misread === null; i++) {
+    const text = damagedCampaign(campaignText, i);
+    const reading = await page.evaluate(async ([bytes, name]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      while (window.levelEditor.state.doc.name !== name) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      const s = window.levelEditor.state;
+      return { levels: [...s.disagreeing].slice(0, 5), names: s.namesDisagree,
+        errors: [s.check.errors, s.file.errorCount] };
+    }, [Array.from(Buffer.from(text, 'latin1')), `damaged${i}.dat`]);
+    if (reading.levels.length || reading.names || reading.errors[0] !== reading.errors[1]) {
+      misread = `file ${i}: ${JSON.stringify(reading)}`;
+    }
+  }
+  check(misread === null, 'damaged campaigns are read as the loader reads them' + (misread ? ` (${misread})` : ''));
+  const editFault = await editDamagedCampaigns(campaignText);
+  check(editFault === null, 'painting a cell or setting a value in them changes that and nothing else' +
+    (editFault ? ` (${editFault})` : ''));
 
   // A file dropped on the page opens.
   await page.evaluate(() => {
