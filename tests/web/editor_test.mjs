@@ -2,9 +2,11 @@
 // It loads the campaign, changes a level's lines and paints three bricks,
 // downloads the file and has "zaldor --check" read it and a headless run
 // play that level and show the bricks; a bad value must show the loader's
-// own message. Then the text view, undo, a reload, "Play this level", and
-// files that are odd (CR LF and notes, markup in names, not UTF-8, binary,
-// 50 MB) opened from the file picker or dropped on the page.
+// own message. Then the text view, undo, a reload, "Play this level", what
+// a level takes over, files that are odd (CR LF and notes, markup in names,
+// not UTF-8, binary, 50 MB) opened from the file picker or dropped on the
+// page, and campaigns damaged at random, read as the loader reads them and
+// edited without touching anything else.
 // Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]
 //   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat;
 //   --screenshot writes the picture of the editor the level guide shows)
