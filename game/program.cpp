@@ -48,6 +48,16 @@ static int16_t choose_game()
     }
 }
 
+int32_t load_data_files()
+{
+    empty_preset_screens();
+    int32_t error_count = cargador();
+    if (error_count > 0) {
+        console_print("\nTotal errors : %d \n\n", error_count);
+    }
+    return error_count;
+}
+
 int program_main()
 {
     reset_game_state();
@@ -56,13 +66,10 @@ int program_main()
     maxlines = 0;
     sonido = 1;
     apply_saved_settings();
-    empty_preset_screens();
     seed_random_for_run();
     clear_console();
 
-    int32_t error_count = cargador();
-    if (error_count > 0) {
-        console_print("\nTotal errors : %d \n\n", error_count);
+    if (load_data_files() > 0) {
         return 1;
     }
 

@@ -17,14 +17,13 @@
 
 #include <unistd.h>
 
-#include "display/cells.h"
 #include "display/graphics_setup.h"
+#include "game/program.h"
 #include "game/state.h"
-#include "game/well.h"
 #include "levels/level_table.h"
-#include "levels/loader.h"
 #include "platform/graphics.h"
 #include "platform/harness/png.h"
+#include "tools/level_well.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +60,7 @@ bool load_level_files(const fs::path& levels_path, const fs::path& tiles_path, i
     }
     const fs::path previous_dir = fs::current_path();
     fs::current_path(dir);
-    error_count = cargador();
+    error_count = load_data_files();
     fs::current_path(previous_dir);
     fs::remove_all(dir, ec);
     return true;
@@ -78,21 +77,8 @@ void draw_level_card(int n)
 {
     setcolor(0);
     cleardevice();
-    level = static_cast<uint8_t>(n);
+    paint_level_well(n);
     const scrrec& s = scr[n];
-
-    const int m = e / 2;
-    recuadro(15 * e + m - 1, 2 * e + m - 1, 11 * e + 1, 21 * e + 1, m, 1, 3, 15, 0);
-    for (int row = 0; row < 20; row++) {
-        for (int column = 0; column < 10; column++) {
-            const uint8_t brick_code = row >= 20 - s.altura ? s.pantalla[row][column] : EMPTY;
-            if (brick_code <= 9) {
-                pintaladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3), brick_code);
-            } else {
-                borraladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3));
-            }
-        }
-    }
 
     // The stored name keeps the newline of its line.
     char stage_name[NAME_LENGTH];
@@ -139,13 +125,11 @@ int main(int argc, char** argv)
 
     reset_game_state();
     e = 12;
-    empty_preset_screens();
     int32_t error_count = 0;
     if (!load_level_files(levels_path, tiles_path, error_count)) {
         return 1;
     }
     if (error_count > 0) {
-        std::printf("\nTotal errors : %d \n\n", error_count);
         return 1;
     }
     if (opengraph() != 0) {

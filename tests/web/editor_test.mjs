@@ -1,0 +1,536 @@
+// The level editor driven in headless Chromium, its work checked by the native program.
+// It loads the campaign, changes a level's lines and paints three bricks,
+// downloads the file and has "zaldor --check" read it and a headless run
+// play that level and show the bricks; a bad value must show the loader's
+// own message. Then the text view, undo, a reload, "Play this level", what
+// a level takes over, files that are odd (CR LF and notes, markup in names,
+// not UTF-8, binary, 50 MB) opened from the file picker or dropped on the
+// page, and campaigns damaged at random, read as the loader reads them and
+// edited without touching anything else.
+// Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]
+//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat;
+//   --screenshot writes the picture of the editor the level guide shows)
+import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { firstTab, openBrowser, servePage } from './browser_page.mjs';
+import { readPng } from './png.mjs';
+
+const args = process.argv.slice(2);
+const shotAt = args.indexOf('--screenshot');
+const screenshot = shotAt >= 0 ? path.resolve(args.splice(shotAt, 2)[1]) : null;
+const [pageFolder, binary, dataFolder] = args.map((p) => p && path.resolve(p));
+if (!pageFolder || !binary || !dataFolder) {
+  console.error('usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]');
+  process.exit(64);
+}
+
+let failures = 0;
+function check(passed, text) {
+  console.log((passed ? 'ok   ' : 'FAIL ') + text);
+  if (!passed) {
+    failures++;
+  }
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-editor-'));
+let folders = 0;
+
+// "zaldor --check" in a folder of its own holding these bytes as levels.dat.
+function nativeCheck(bytes) {
+  const folder = path.join(work, `check${++folders}`);
+  fs.mkdirSync(folder);
+  fs.writeFileSync(path.join(folder, 'levels.dat'), bytes);
+  fs.copyFileSync(path.join(dataFolder, 'evgraph.dat'), path.join(folder, 'evgraph.dat'));
+  const env = { ...process.env };
+  delete env.ZALDOR_DATA;
+  const run = spawnSync(binary, ['--check'], { cwd: folder, env, maxBuffer: 1 << 24 });
+  return { folder, status: run.status, stdout: run.stdout.toString('utf8') };
+}
+
+const editorText = (page) => page.evaluate(() => window.levelEditor.state.doc.text);
+const shownText = (page) => page.$eval('#text', (t) => t.value);
+const printed = (page) => page.$eval('#messages', (m) => m.textContent);
+const fieldValue = (page, key) => page.$eval(`#field-${key}`, (i) => i.value);
+const readsAsLoader = (page) => page.evaluate(() =>
+  window.levelEditor.state.disagreeing.size === 0 && !window.levelEditor.state.namesDisagree);
+const sourceOf = (page, key) => page.$eval(`.setting[data-key="${key}"] .source:not(.note-text)`, (s) => s.textContent);
+
+async function waitForEditor(page) {
+  await page.waitForFunction(() => window.levelEditor && window.levelEditor.ready, null, { timeout: 20000 });
+}
+
+async function selectLevel(page, n) {
+  await page.click(`#list button[data-level="${n}"]`);
+}
+
+async function setField(page, key, value) {
+  await page.fill(`#field-${key}`, String(value));
+  await page.press(`#field-${key}`, 'Enter');
+  await page.locator('#level-title').click();
+}
+
+// Clicks the middle of a cell of the well (rows from the top, columns from the left).
+async function clickCell(page, row, column, button = 'left') {
+  const box = await page.locator('#well').boundingBox();
+  const [width, height, cellsX, cellsY, cell] = await page.evaluate(() => window.levelEditor.state.layout);
+  const x = box.x + ((cellsX + cell * column + cell / 2) * box.width) / width;
+  const y = box.y + ((cellsY + cell * row + cell / 2) * box.height) / height;
+  await page.mouse.click(x, y, { button });
+}
+
+// A 12x12 cell of the well canvas, as RGB.
+async function canvasCell(page, row, column) {
+  return page.evaluate(([r, c]) => {
+    const [, , cellsX, cellsY, cell] = window.levelEditor.state.layout;
+    const d = document.getElementById('well').getContext('2d')
+      .getImageData(cellsX + cell * c, cellsY + cell * r, cell, cell).data;
+    const rgb = [];
+    for (let i = 0; i < d.length; i += 4) {
+      rgb.push(d[i], d[i + 1], d[i + 2]);
+    }
+    return rgb;
+  }, [row, column]);
+}
+
+// The same cell of a 640x350 shot of the game, whose well's cells start at (192, 36).
+function shotCell(shot, row, column) {
+  const rgb = [];
+  for (let y = 0; y < 12; y++) {
+    for (let x = 0; x < 12; x++) {
+      const i = ((36 + 12 * row + y) * shot.width + 192 + 12 * column + x) * 3;
+      rgb.push(shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]);
+    }
+  }
+  return rgb;
+}
+
+const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+async function openFromPicker(page, name, contents) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, contents);
+  await page.setInputFiles('#open-file', file);
+  await page.waitForFunction((n) => window.levelEditor.state.doc.name === n, name);
+}
+
+// The campaign with a few of its lines damaged, the same for the same seed:
+// lines dropped, copied or indented, statements of any case with values in
+// and out of range, over-long lines and comments, short rows, carriage
+// returns, an end-of-file byte, extra preset blocks.
+function damagedCampaign(text, seed) {
+  // mulberry32: every bit of it random enough for small choices.
+  let state = seed * 7919 + 1;
+  const random = (n) => {
+    state = (state + 0x6d2b79f5) | 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) % n;
+  };
+  const pick = (list) => list[random(list.length)];
+  const keyword = () => {
+    const word = pick(['aceleracion', 'altura', 'nombre', 'elevador', 'defectos', 'lineas', 'velocidad', 'fondo',
+      'zaldor', 'tetris', 'nivel', 'pantalla', 'fin', 'final', 'linea']);
+    return random(3) ? word : word.toUpperCase();
+  };
+  const value = () => pick(['0', '3', '20', '21', '100', '150', '151', '200', '201', '-1', '+7', '60001', '99999999999',
+    '', 'x', 'EXACTLY TWENTY CHARS', 'TWENTY ONE CHARACTERS', '\u00d1and\u00fa']);
+  const row = () => pick(['', '  ']) + Array.from({ length: pick([10, 10, 4, 12, 0]) },
+    () => pick(['.', '1', '8', '9', ' ', 'x', '#'])).join('');
+  const lines = text.split('\n');
+  for (let k = 1 + random(12); k > 0; k--) {
+    const at = random(lines.length);
+    const damage = [
+      () => lines.splice(at, 1),
+      () => lines.splice(at, 0, lines[random(lines.length)]),
+      () => lines.splice(at, 0, pick(['', '  ', '\t']) + keyword() + pick([' ', '\t', '', 'x']) + value() +
+        pick(['', ' # note'])),
+      () => lines.splice(at, 0, 'nivel ' + (1 + random(40))),
+      () => lines.splice(at, 0, 'x'.repeat(80 + random(120))),
+      // Lines at the loader's limit: 88 characters fit, 89 do not.
+      () => lines.splice(at, 0, pick(['lineas 7', '#', 'nombre X']).padEnd(pick([88, 89, 177, 178]),
+        pick([' ', 'c']))),
+      () => lines.splice(at, 0, '#' + 'c'.repeat(80 + random(120)) + pick(['', 'lineas 7'])),
+      () => lines.splice(at, 0, pick(['', '   ', '\t', '\r'])),
+      () => { lines[at] = row(); },
+      () => { lines[at] += '\r'; },
+      () => lines.splice(at, 0, '\x1a'),
+      () => { lines[at] = pick(['  ', '\t']) + lines[at]; },
+      () => lines.splice(at, 0, 'altura ' + random(22), 'pantalla', row(), row(), row()),
+    ];
+    pick(damage)();
+  }
+  return lines.join('\n');
+}
+
+// Edits of damaged campaigns, checked on the page's own reading (which the
+// loader vouches for above): a painted cell changes that cell of that level
+// (and its height), a value changes that setting of that level and, as the
+// file says, of the levels that take it over, or of no other level when
+// they are to keep theirs. The first fault found, or null.
+async function editDamagedCampaigns(text) {
+  const model = await import(pathToFileURL(path.join(pageFolder, 'level_file.js')).href);
+  const { EMPTY, levelRecord, paintCells, presetProblem, readLevelFile, setSetting, settingProblem } = model;
+  const shown = (record) => ({ values: { ...record.values },
+    rows: record.grid.map((r, i) => (i >= 20 - record.values.height ? r.join('') : '')) });
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  let edits = 0;
+  for (let i = 0; edits < 1500; i++) {
+    const file = readLevelFile(damagedCampaign(text, 1000 + i), 'latin1');
+    const n = 1 + (i % file.lastLevel);
+    const r = (i * 7) % 20;
+    const c = (i * 3) % 10;
+    const code = [0, 4, 8, 9, EMPTY][i % 5];
+    const key = ['lines', 'speed', 'acceleration', 'background', 'elevator', 'defects', 'pieceSet'][i % 7];
+    const value = key === 'pieceSet' ? ['tetris', 'zaldor'][i % 2] : 1 + (i % 20);
+    const keep = i % 2 === 0;
+    const painting = i % 3 === 0;
+    if (painting ? presetProblem(file, n) !== null : settingProblem(file, n, key) !== null) {
+      continue;
+    }
+    const edited = painting ? paintCells(file, n, [{ row: r, column: c, code }])
+      : setSetting(file, n, key, value, keep);
+    if (edited === null) {
+      continue;
+    }
+    edits++;
+    const after = readLevelFile(edited, 'latin1');
+    const expected = shown(levelRecord(file, n));
+    if (painting) {
+      const rows = levelRecord(file, n).grid.map((row, i) => (expected.rows[i] ? row.slice() : Array(10).fill(EMPTY)));
+      rows[r][c] = code;
+      const top = rows.findIndex((row) => row.some((cell) => cell !== EMPTY));
+      const got = shown(levelRecord(after, n));
+      const gotRows = got.rows.map((row, i) => row || Array(10).fill(EMPTY).join(''));
+      if (!same(gotRows, rows.map((row) => row.join(''))) || (top >= 0 && got.values.height < 20 - top) ||
+        !same({ ...got.values, height: 0 }, { ...expected.values, height: 0 })) {
+        return `painting ${r},${c} of level ${n} in damaged file ${1000 + i}`;
+      }
+    } else if (levelRecord(after, n).values[key] !== value) {
+      return `setting ${key} of level ${n} in damaged file ${1000 + i}`;
+    }
+    for (let m = 1; m <= file.lastLevel; m++) {
+      if (m === n) {
+        continue;
+      }
+      const before = shown(levelRecord(file, m));
+      const now = shown(levelRecord(after, m));
+      // Without keeping, the levels after may take the new value over, and only it.
+      const unchanged = painting || keep ? same(before, now)
+        : same({ ...before.values, [key]: 0 }, { ...now.values, [key]: 0 }) && same(before.rows, now.rows);
+      if (!unchanged) {
+        const what = painting ? 'painting' : `setting ${key}`;
+        return `${what} in level ${n} changed level ${m} in damaged file ${1000 + i}`;
+      }
+    }
+    if (after.lastLevel !== file.lastLevel || !same(after.stageNames.map((s) => s && s.name),
+      file.stageNames.map((s) => s && s.name))) {
+      return `an edit of level ${n} changed the levels or names of damaged file ${1000 + i}`;
+    }
+  }
+  return null;
+}
+
+const { server, address } = await servePage(pageFolder);
+const { browser, close } = await openBrowser();
+
+try {
+  const page = await firstTab(browser);
+  await page.setViewportSize({ width: 1400, height: 860 });
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  const outsideRequests = [];
+  browser.on('request', (r) => {
+    if (!r.url().startsWith(address) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) {
+      outsideRequests.push(r.url());
+    }
+  });
+
+  // A first visit starts from the campaign, read as the game reads it.
+  await page.goto(address + 'editor.html');
+  await waitForEditor(page);
+  const campaign = fs.readFileSync(path.join(dataFolder, 'levels.dat'));
+  const campaignText = campaign.toString('utf8');
+  check((await shownText(page)) === campaignText, 'the campaign is opened, its text shown whole');
+  const campaignCheck = nativeCheck(campaign);
+  check((await printed(page)) === campaignCheck.stdout,
+    `the editor shows what "zaldor --check" prints for the campaign (${JSON.stringify(campaignCheck.stdout)})`);
+  const names = [...campaignText.matchAll(/^nombre (.*)$/gm)].map((m) => m[1]);
+  const stages = await page.$$eval('#list .stage', (list) => list.map((s) => s.textContent));
+  check(names.length === 10 && names.every((name, i) => stages[i] === `Stage ${i + 1}  ${name}`),
+    `the list names the ten stages (${stages.slice(0, 3).join(' | ')} ...)`);
+  check((await page.$$('#list button[data-level]')).length === 31, 'the list holds the 30 levels and the closing one');
+  check(await readsAsLoader(page), 'the page reads every level of the campaign as the game\'s loader does');
+
+  // Level 2 takes its speed over from level 1 and sets its own lines.
+  await selectLevel(page, 2);
+  const speedSource = await sourceOf(page, 'acceleration');
+  check(speedSource === 'taken over from level 1, line 18',
+    `level 2 shows where its acceleration comes from ("${speedSource}")`);
+
+  // Its lines changed, three cells painted on its empty well.
+  await setField(page, 'lines', 12);
+  await page.click('#palette button[data-code="4"]');
+  await clickCell(page, 19, 0);
+  await page.keyboard.press('8');
+  await clickCell(page, 19, 1);
+  await page.click('#palette button[data-code="9"]');
+  await clickCell(page, 19, 2);
+  const campaignLines = campaignText.split('\n');
+  const expectedLines = [...campaignLines.slice(0, 24), 'lineas 12', ...campaignLines.slice(25, 27),
+    'altura 1', 'pantalla', '489.......', ...campaignLines.slice(27)];
+  const edited = await editorText(page);
+  check(edited === expectedLines.join('\n'),
+    'the new lines value and the preset block are written into level 2, every other line as it was');
+  check((await shownText(page)) === edited, 'the text view shows the edited file');
+
+  const download = page.waitForEvent('download');
+  await page.click('#save');
+  const saved = path.join(work, 'downloaded.dat');
+  await (await download).saveAs(saved);
+  const downloaded = fs.readFileSync(saved);
+  check(downloaded.toString('utf8') === edited, 'Save downloads the edited file');
+  const cleanCheck = nativeCheck(downloaded);
+  check(cleanCheck.status === 0 && cleanCheck.stdout === 'WAIT A MOMENT.......\n',
+    `"zaldor --check" reads the download cleanly (status ${cleanCheck.status}, ${JSON.stringify(cleanCheck.stdout)})`);
+  check((await printed(page)) === cleanCheck.stdout, 'the editor shows the same clean report');
+
+  // The game plays level 2 from the download: the three bricks are where
+  // they were painted, drawn as the editor drew them.
+  const shotFile = path.join(work, 'level2.png');
+  const run = spawnSync(binary, ['--headless', '--level', '2', '--seed', '7', '--until', '2000',
+    '--shot', `1500:${shotFile}`], { cwd: cleanCheck.folder });
+  check(run.status === 0, `a headless run of level 2 ends well (status ${run.status})`);
+  const shot = readPng(shotFile);
+  const painted = [];
+  for (let column = 0; column < 3; column++) {
+    painted.push(await canvasCell(page, 19, column));
+  }
+  const background = await canvasCell(page, 19, 3);
+  check(painted.every((cell, column) => same(shotCell(shot, 19, column), cell)),
+    'the shot shows the three painted bricks pixel for pixel as the editor draws them');
+  check(same(shotCell(shot, 19, 3), background) && painted.every((c) => !same(c, background)) &&
+    !same(painted[0], painted[1]) && !same(painted[1], painted[2]),
+    'the three bricks differ from each other and from the background beside them');
+
+  // A value out of range: the loader's own message, its line number pointing into the text shown.
+  await setField(page, 'lines', 70000);
+  const bad = await editorText(page);
+  const badCheck = nativeCheck(Buffer.from(bad, 'utf8'));
+  const badPrinted = await printed(page);
+  check(badCheck.status === 1 && badPrinted === badCheck.stdout,
+    `a bad value shows exactly what "zaldor --check" prints (${JSON.stringify(badPrinted)})`);
+  const message = /Error lineas (\d+): en valor de 'lineas' -nivel 2- \(1\.\.\.60000\)\./.exec(badPrinted);
+  check(message !== null && (await shownText(page)).split('\n')[Number(message[1]) - 1] === 'lineas 70000',
+    'the message\'s line number is the line of the text view holding the bad value');
+  const fieldProblem = await page.$eval('.setting[data-key="lines"] .problem', (p) => p.textContent);
+  check(message !== null && fieldProblem === message[0], 'the lines field shows the message beside it');
+  await page.click('#messages .linked');
+  const selected = await page.$eval('#text', (t) => t.value.slice(t.selectionStart, t.selectionEnd));
+  check(selected === 'lineas 70000', `clicking the message selects its line in the text ("${selected}")`);
+  check((await page.$eval('#play', (b) => b.disabled)), '"Play this level" waits until the file is clean');
+
+  // Undo and redo walk the changes back and forth.
+  await page.click('#undo');
+  check((await editorText(page)) === edited && (await printed(page)) === cleanCheck.stdout,
+    'Undo brings back the clean file');
+  await page.click('#redo');
+  check((await editorText(page)) === bad, 'Redo the bad value again');
+  await page.keyboard.press('Control+z');
+  await page.click('#undo');
+  check((await editorText(page)) === edited.replace('489.......', '48........'),
+    'Ctrl+Z and Undo step back over the last brick painted');
+  await page.click('#redo');
+  check((await editorText(page)) === edited, 'Redo paints it again');
+
+  // The text view stays editable: a hand edit reaches the form.
+  const lines = (await shownText(page)).split('\n');
+  const lineStart = lines.slice(0, 24).join('\n').length + 1;
+  await page.focus('#text');
+  await page.$eval('#text', (t, [start, end]) => t.setSelectionRange(start, end),
+    [lineStart, lineStart + 'lineas 12'.length]);
+  await page.keyboard.type('lineas 9');
+  await page.locator('#level-title').click();
+  await page.waitForFunction(() => document.getElementById('field-lines').value === '9');
+  const handEdited = await editorText(page);
+  check(handEdited === edited.replace('lineas 12', 'lineas 9'),
+    'a hand edit in the text changes that line only and the form follows it');
+
+  // Nothing is lost on a reload.
+  await page.reload();
+  await waitForEditor(page);
+  check((await editorText(page)) === handEdited && (await fieldValue(page, 'lines')) === '9',
+    'after a reload the work in progress and the selected level are back');
+
+  // "Play this level" hands the file to the game's page and opens it at the level.
+  const popup = browser.waitForEvent('page');
+  await page.click('#play');
+  const game = await popup;
+  await game.waitForURL(/index\.html/);
+  const handed = await page.evaluate(() => localStorage.getItem('zaldor.editor.levels'));
+  check(new URL(game.url()).search === '?levels=editor&level=2' && new URL(game.url()).pathname === '/index.html',
+    `"Play this level" opens ${new URL(game.url()).pathname}${new URL(game.url()).search}`);
+  check(handed === handEdited, 'and leaves the file under zaldor.editor.levels for the game\'s page');
+  await game.close();
+
+  // The guide's picture: a campaign level with a value the loader refuses.
+  if (screenshot) {
+    await page.click('#campaign');
+    await selectLevel(page, 11);
+    await setField(page, 'lines', 0);
+    await page.click('#palette button[data-code="8"]');
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await page.screenshot({ path: screenshot });
+    await page.setViewportSize({ width: 1400, height: 860 });
+  }
+
+  // A file with CR LF line ends, upper-case keywords, indentation, notes
+  // after numbers and markup in a name: edits keep all of it.
+  const odd = ['# <b>not bold</b> & a comment', 'NIVEL 1', '  NOMBRE <i>X</i>&amp;', '  LINEAS   7   # as drafted',
+    '  TETRIS', 'NIVEL 2', '  ALTURA 2', '  PANTALLA', '  12........ a note after the row', '  ..........', 'fin',
+    'ignored <script>window.injected = 1</script>', ''].join('\r\n');
+  await openFromPicker(page, 'odd.dat', odd);
+  check(await readsAsLoader(page), 'the page reads the odd file as the loader does');
+  const stageLabel = await page.$eval('#list .stage', (s) => s.textContent);
+  const markup = await page.$$('#list i, #text-side b, script:not([src])');
+  check(stageLabel === 'Stage 1  <i>X</i>&amp;' && markup.length === 0 &&
+    !(await page.evaluate(() => 'injected' in window)),
+    `names and comments are shown as text, never as markup ("${stageLabel}")`);
+  await selectLevel(page, 1);
+  await setField(page, 'lines', 9);
+  await selectLevel(page, 2);
+  await page.click('#palette button[data-code="8"]');
+  await clickCell(page, 17, 5);
+  await clickCell(page, 18, 0, 'right');
+  const oddExpected = ['# <b>not bold</b> & a comment', 'NIVEL 1', '  NOMBRE <i>X</i>&amp;',
+    '  LINEAS   9   # as drafted', '  TETRIS', 'NIVEL 2', '  ALTURA 3', '  PANTALLA', '  .....8....',
+    '  .2........ a note after the row', '  ..........',
+    'fin', 'ignored <script>window.injected = 1</script>', ''].join('\r\n');
+  const oddEdited = await editorText(page);
+  check(oddEdited === oddExpected, 'its edits keep the line ends, case, indentation, notes and what follows fin');
+  check(nativeCheck(Buffer.from(oddEdited)).stdout === await printed(page),
+    'and the loader\'s report matches the native one');
+
+  // What a level takes over: a change carries over to the levels that take
+  // the setting over, unless they are to keep what they had; a level's own
+  // line removed makes it take the setting over again; a preset that grows
+  // leaves the next block, which read its rows with this level's altura, as
+  // it was.
+  const chainCases = [
+    { what: 'a change carries over to the levels after', level: 1, keep: false, act: ['set', 'acceleration', 6],
+      before: 'nivel 1\naceleracion 3\nnivel 2\nlineas 8\nnivel 3\n',
+      after: 'nivel 1\naceleracion 6\nnivel 2\nlineas 8\nnivel 3\n',
+      source: 'set here, line 2; levels 2, 3 take it over' },
+    { what: 'with "keep later levels" the next level keeps its value', level: 1, keep: true,
+      act: ['set', 'acceleration', 6],
+      before: 'nivel 1\naceleracion 3\nnivel 2\nlineas 8\nnivel 3\n',
+      after: 'nivel 1\naceleracion 6\nnivel 2\nlineas 8\naceleracion 3\nnivel 3\n',
+      source: 'set here, line 2' },
+    { what: '"take over" removes the level\'s own line', level: 2, keep: false, act: ['inherit', 'acceleration'],
+      before: 'nivel 1\naceleracion 3\nnivel 2\naceleracion 5\nnivel 3\n',
+      after: 'nivel 1\naceleracion 3\nnivel 2\nnivel 3\n',
+      source: 'taken over from level 1, line 2' },
+    { what: 'a growing preset writes down the altura the next block read', level: 1, keep: false, act: ['paint', 17, 0],
+      before: 'nivel 1\naltura 2\npantalla\n11........\n22........\nnivel 2\npantalla\n33........\n44........\n',
+      after: 'nivel 1\naltura 3\npantalla\n8.........\n11........\n22........\n' +
+        'nivel 2\naltura 2\npantalla\n33........\n44........\n' },
+  ];
+  for (const [i, c] of chainCases.entries()) {
+    await openFromPicker(page, `chain${i}.dat`, c.before);
+    await selectLevel(page, c.level);
+    await page.setChecked('#keep-later', c.keep);
+    if (c.act[0] === 'set') {
+      await setField(page, c.act[1], c.act[2]);
+    } else if (c.act[0] === 'inherit') {
+      await page.click(`.setting[data-key="${c.act[1]}"] .inherit`);
+    } else {
+      await page.click('#palette button[data-code="8"]');
+      await clickCell(page, c.act[1], c.act[2]);
+    }
+    const result = await editorText(page);
+    const source = c.source && await sourceOf(page, 'acceleration');
+    const sourceRight = !c.source || source === c.source;
+    check(result === c.after && sourceRight && await readsAsLoader(page),
+      c.what + (result === c.after ? '' : `: ${JSON.stringify(result)}`) + (sourceRight ? '' : ` ("${source}")`));
+  }
+  await page.setChecked('#keep-later', false);
+
+  // Not UTF-8: one character a byte, and the same bytes saved back.
+  const latin = Buffer.from('nivel 1\nnombre CAMPA\xd1A\nlineas 3\n', 'latin1');
+  await openFromPicker(page, 'latin.dat', latin);
+  await setField(page, 'lines', 4);
+  const latinDownload = page.waitForEvent('download');
+  await page.click('#save');
+  const latinSaved = path.join(work, 'latin-saved.dat');
+  await (await latinDownload).saveAs(latinSaved);
+  check(fs.readFileSync(latinSaved).equals(Buffer.from('nivel 1\nnombre CAMPA\xd1A\nlineas 4\n', 'latin1')),
+    'a file that is not UTF-8 is saved back byte for byte, with the change');
+  check((await page.$eval('#field-name', (i) => i.value)) === 'CAMPA\u00d1A', 'its name shows one character a byte');
+
+  // Binary bytes and a 50 MB file: read by the same loader, reported as the native program reports them.
+  const random = crypto.createHash('sha256');
+  const binaryBytes = Buffer.concat(Array.from({ length: 2048 }, (_, i) => random.update(String(i)).copy().digest()));
+  await openFromPicker(page, 'binary.dat', binaryBytes);
+  check((await printed(page)) === nativeCheck(binaryBytes).stdout, 'a binary file gets the native loader\'s report');
+  const comment = '# a comment line of the huge file\n';
+  const huge = Buffer.alloc(50 * 1024 * 1024, comment);
+  const hugeBytes = Buffer.concat([huge.subarray(0, huge.length - (huge.length % comment.length)),
+    Buffer.from('nivel 1\nlineas 0\n')]);
+  await openFromPicker(page, 'huge.dat', hugeBytes);
+  const hugePrinted = await printed(page);
+  check(hugePrinted === nativeCheck(hugeBytes).stdout && hugePrinted.includes('Total errors : 1'),
+    `a 50 MB file is read whole and reported (${JSON.stringify(hugePrinted.split('\n')[1])})`);
+  check((await page.$eval('#text', (t) => t.readOnly && t.value.length < 100000)),
+    'the page shows only its beginning, read-only');
+
+  // Campaigns damaged at random: the page reads each as the loader does,
+  // and an edit changes what it should and nothing else.
+  let misread = null;
+  for (let i = 0; i < 40 && misread === null; i++) {
+    const text = damagedCampaign(campaignText, i);
+    const reading = await page.evaluate(async ([bytes, name]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      while (window.levelEditor.state.doc.name !== name) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      const s = window.levelEditor.state;
+      return { levels: [...s.disagreeing].slice(0, 5), names: s.namesDisagree,
+        errors: [s.check.errors, s.file.errorCount] };
+    }, [Array.from(Buffer.from(text, 'latin1')), `damaged${i}.dat`]);
+    if (reading.levels.length || reading.names || reading.errors[0] !== reading.errors[1]) {
+      misread = `file ${i}: ${JSON.stringify(reading)}`;
+    }
+  }
+  check(misread === null, 'damaged campaigns are read as the loader reads them' + (misread ? ` (${misread})` : ''));
+  const editFault = await editDamagedCampaigns(campaignText);
+  check(editFault === null, 'painting a cell or setting a value in them changes that and nothing else' +
+    (editFault ? ` (${editFault})` : ''));
+
+  // A file dropped on the page opens.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['nivel 1\nlineas 6\n'], 'dropped.dat'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.levelEditor.state.doc.name === 'dropped.dat');
+  check((await fieldValue(page, 'lines')) === '6', 'a file dropped on the page opens');
+
+  check(outsideRequests.length === 0,
+    'the editor asks nothing beyond its own folder' + (outsideRequests.length ? `: ${outsideRequests[0]}` : ''));
+  check(pageErrors.length === 0, 'the page raised no error' + (pageErrors.length ? `: ${pageErrors[0]}` : ''));
+} finally {
+  await close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+if (failures > 0) {
+  console.log(`${failures} check(s) failed`);
+  process.exit(1);
+}
+console.log('the level editor works');
