@@ -1,8 +1,9 @@
 // Benchmark of what the browser page costs the processor while nobody plays: a blank page, the title, a game in play, paused.
 //
-// Usage: node bench/browser_idle_cpu.mjs PAGE_FOLDER [SECONDS]
+// Usage: node bench/browser_idle_cpu.mjs PAGE_FOLDER [SECONDS] [RUNS]
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   SECONDS      how long each state is measured (default 10)
+//   RUNS         how many times the states are measured in turn (default 3)
 // Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
 //
 // Method: the page is served over http and opened in headless Chromium as
@@ -13,18 +14,19 @@
 // the tab is left alone for SECONDS, the sum is taken again, and the
 // difference over the wall time between the two readings is the share of
 // one core the browser used. A process that ends between the readings loses
-// its share; one that starts counts from 0. The states, in order:
-//   blank   about:blank in the tab: what the browser costs doing nothing;
+// its share; one that starts counts from 0. The browser first rests 5 s on
+// about:blank, as it is busy for a while after it starts. Then, RUNS times:
 //   title   the page at ?seed=4242, its title and menu prompts cycling;
 //   play    space, then x dismisses the stage card: the first piece of
 //           stage 1 falls in an empty well (a row each 601 ms) untouched;
-//   paused  the Pause key pressed in that game.
+//   paused  the Pause key pressed in that game;
+//   blank   about:blank in the tab: what the browser costs doing nothing.
 // Every key is pressed before its state's 2 s of rest, so a key's own work
 // is not measured. The machine's other load shows in the figures: run it on
 // a quiet machine, and more than once.
 //
-// Prints each state's share of a core and how far it is above the blank
-// page. It asserts nothing.
+// Prints each run's shares, then each state's median share of a core and
+// how far it is above the blank page's median. It asserts nothing.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -32,10 +34,11 @@ import { firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser
 
 const SETTLE_MS = 2000;
 
-const [pageFolderArg, secondsArg] = process.argv.slice(2);
+const [pageFolderArg, secondsArg, runsArg] = process.argv.slice(2);
 const seconds = secondsArg === undefined ? 10 : Number(secondsArg);
-if (!pageFolderArg || !(seconds > 0)) {
-  console.error('usage: node bench/browser_idle_cpu.mjs PAGE_FOLDER [SECONDS]');
+const runs = runsArg === undefined ? 3 : Number(runsArg);
+if (!pageFolderArg || !(seconds > 0) || !Number.isInteger(runs) || runs < 1) {
+  console.error('usage: node bench/browser_idle_cpu.mjs PAGE_FOLDER [SECONDS] [RUNS]');
   process.exit(64);
 }
 
@@ -92,25 +95,36 @@ async function measure(page) {
 
 const { server, address } = await servePage(path.resolve(pageFolderArg));
 const { browser, close } = await openBrowser();
-const shares = {};
+const STATES = ['title', 'play', 'paused', 'blank'];
+const shares = Object.fromEntries(STATES.map((state) => [state, []]));
 try {
   const page = await firstTab(browser);
   await page.goto('about:blank');
-  shares.blank = await measure(page);
-  await loadGame(page, address + '?seed=4242');
-  shares.title = await measure(page);
-  await page.keyboard.press('Space');
-  await page.waitForTimeout(1000);
-  await page.keyboard.press('x');
-  shares.play = await measure(page);
-  await page.keyboard.press('Pause');
-  shares.paused = await measure(page);
+  await page.waitForTimeout(5000);
+  for (let run = 1; run <= runs; run++) {
+    const share = {};
+    await loadGame(page, address + '?seed=4242');
+    share.title = await measure(page);
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('x');
+    share.play = await measure(page);
+    await page.keyboard.press('Pause');
+    share.paused = await measure(page);
+    await page.goto('about:blank');
+    share.blank = await measure(page);
+    console.log(`run ${run}: ` + STATES.map((state) => `${state} ${share[state].toFixed(1)}%`).join(', '));
+    STATES.forEach((state) => shares[state].push(share[state]));
+  }
 } finally {
   await close();
   server.close();
 }
 
-for (const [state, share] of Object.entries(shares)) {
-  const above = state === 'blank' ? '' : ` (${(share - shares.blank).toFixed(1)} above the blank page)`;
-  console.log(`${state.padEnd(7)} ${share.toFixed(1)}% of a core over ${seconds} s${above}`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const blank = median(shares.blank);
+for (const state of STATES) {
+  const m = median(shares[state]);
+  const above = state === 'blank' ? '' : ` (${(m - blank).toFixed(1)} above the blank page)`;
+  console.log(`${state.padEnd(7)} ${m.toFixed(1)}% of a core, median of ${runs} run(s) of ${seconds} s${above}`);
 }
