@@ -63,13 +63,13 @@ try {
     window.changeTimes = [];
     window.keyTimes = [];
     let previous = null;
-    Module.paint = (b) => {
+    Module.paint = (b, ...rows) => {
       const h = wellHash(b);
       if (previous !== null && h !== previous) {
         window.changeTimes.push(performance.now());
       }
       previous = h;
-      paint(b);
+      paint(b, ...rows);
     };
   });
   for (let i = 0; i < presses; i++) {

@@ -19,7 +19,8 @@
 // What the page's script (page.js) does for the device.
 EM_JS(void, page_open, (), { Module['open'](); });
 EM_JS(void, page_close, (), { Module['close'](); });
-EM_JS(void, page_paint, (const uint8_t* rgba, int bytes), { Module['paint'](HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, page_paint, (const uint8_t* rgba, int bytes, int first_row, int rows),
+      { Module['paint'](HEAPU8.subarray(rgba, rgba + bytes), first_row, rows); });
 EM_JS(void, page_tone, (double t, int hz), { Module['tone'](t, hz); });
 EM_JS(void, page_hold, (int paused, int held), { Module['hold'](paused, held); });
 EM_JS(void, page_settings, (const char* text), { Module['settings'](UTF8ToString(text)); });
@@ -43,7 +44,7 @@ constexpr int64_t FRAME_NS = 1000000000 / 60;
 // to this many frames: each wake-up of the browser costs the processor, a
 // still picture misses nothing by them, and a key ends a turn at once. The
 // first turn after the picture moves is one frame again.
-constexpr int MAX_TURN_FRAMES = 3;
+constexpr int MAX_TURN_FRAMES = 4;
 constexpr int64_t FOREVER = -1;
 
 bool page_is_open = false;
@@ -56,11 +57,16 @@ int64_t last_turn_end = 0; // wall time the browser's last turn ended
 int turn_frames = 1;       // how long the next turn lasts while the game waits on the wall clock
 PlayerSettings settings_shown;
 
+// Only the rows that changed are converted and handed to the canvas: the
+// browser then redraws only them, which is most of what a present costs.
 void present()
 {
     int first = 0;
-    int last = 0;
-    if (presented.take_changed_rows(first, last)) {
+    int last = -1;
+    if (!presented.take_changed_rows(first, last)) {
+        first = 0;
+        last = -1;
+    } else {
         for (int i = first * SCREEN_WIDTH; i < (last + 1) * SCREEN_WIDTH; i++) {
             const uint8_t* c = PALETTE[presented.pixels[i] & 15];
             uint8_t* d = rgba + 4 * i;
@@ -70,7 +76,7 @@ void present()
             d[3] = 255;
         }
     }
-    page_paint(rgba, static_cast<int>(sizeof rgba));
+    page_paint(rgba, static_cast<int>(sizeof rgba), first, last - first + 1);
     must_repaint = false;
     last_present = wall_ns();
 }

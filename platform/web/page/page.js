@@ -23,7 +23,8 @@ var Module = (function () {
   // (and ?level=N to start at level N). The recording of the last game
   // played stays under RECORDING until the next game starts. A key script
   // to replay waits under REPLAY (and its file's name under REPLAY_NAME) in
-  // the tab's session while the page reloads to play it.
+  // the tab's session while the page reloads to play it. FILL says whether
+  // the player chose to fill the screen rather than keep whole pixels.
   const EDITOR_LEVELS = 'zaldor.editor.levels';
   const RECORDING = 'zaldor.recording';
   const REPLAY = 'zaldor.replay';
@@ -54,6 +55,13 @@ var Module = (function () {
     message.classList.toggle('failure', failure);
     message.hidden = false;
   }
+
+  // A word about a file while the game goes on is put away by a click or touch.
+  message.addEventListener('click', function () {
+    if (running) {
+      message.hidden = true;
+    }
+  });
 
   function stopGame() {
     running = false;
@@ -576,10 +584,14 @@ var Module = (function () {
       return;
     }
     try {
-      const text = currentRecording();
-      if (text.length !== keptLength) {
-        localStorage.setItem(RECORDING, text);
-        keptLength = text.length;
+      if (playing()) {
+        Module._web_flush();
+      }
+      // Only what grew is read again: the game writes to it only as it reads keys.
+      const length = Module.FS.stat(RECORDING_FILE).size;
+      if (length !== keptLength) {
+        localStorage.setItem(RECORDING, Module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' }));
+        keptLength = length;
       }
     } catch (e) {
       // Storage full or refused: the recording can still be downloaded now.
@@ -684,9 +696,15 @@ var Module = (function () {
     return (d[i] | d[i + 1] | d[i + 2]) === 0;
   }
 
-  function paint(bytes) {
-    picture.data.set(bytes);
-    context.putImageData(picture, 0, 0);
+  // bytes: the whole picture as RGBA; the rows from first on (count of
+  // them) are what changed since the last paint. Without them, all changed.
+  function paint(bytes, first, count) {
+    const from = first === undefined ? 0 : first;
+    const rows = count === undefined ? 350 : count;
+    if (rows > 0 && from >= 0) {
+      picture.data.set(bytes.subarray(from * 2560, (from + rows) * 2560), from * 2560);
+      context.putImageData(picture, 0, 0, 0, from, 640, rows);
+    }
     if (state.firstPicture === null) {
       for (let i = 0; i < bytes.length; i += 4) {
         if (!black(bytes, i)) {
