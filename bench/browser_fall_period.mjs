@@ -49,13 +49,13 @@ function wellChangeTimes(page, ms) {
     const paint = Module.paint;
     const changes = [];
     let previous = null;
-    Module.paint = (b) => {
+    Module.paint = (b, ...rows) => {
       const h = wellHash(b);
       if (previous !== null && h !== previous) {
         changes.push(performance.now());
       }
       previous = h;
-      paint(b);
+      paint(b, ...rows);
     };
     await new Promise((resolve) => setTimeout(resolve, watchMs));
     Module.paint = paint;

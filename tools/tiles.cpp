@@ -5,7 +5,9 @@
 //   tiles sheet DAT PNG       all 32 tiles, enlarged, and each background
 //                             under a few bricks, in one picture
 //   tiles icon SIZE DAT PNG   the program's icon, SIZE pixels square: a T of
-//                             four of the game's bricks on a clear ground
+//                             four of the game's bricks on a clear ground;
+//                             a name ending in .pam writes it as a netpbm
+//                             PAM instead, for builds without libpng
 //
 // The source holds, for each of the 32 tiles in file order (backgrounds
 // "nada 0" to "nada 20", then bricks "brick 0" to "brick 10"), a name line
@@ -21,6 +23,7 @@
 #include "levels/readers.h"
 #include "levels/tile_file.h"
 #include "platform/harness/png.h"
+#include "platform/palette.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -379,6 +382,29 @@ int tile_pixel_for(int i, int side)
     return (i * (TILE_SIDE - 1) * 2 + side - 1) / (2 * (side - 1));
 }
 
+// The picture as a PAM with an alpha channel, CLEAR_COLOUR see-through.
+bool write_pam_with_clear(const char* path, const std::vector<uint8_t>& colours, int side)
+{
+    FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    std::fprintf(out, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", side, side);
+    for (const uint8_t c : colours) {
+        const uint8_t clear[3] = {0, 0, 0};
+        const uint8_t* rgb = c == CLEAR_COLOUR ? clear : PALETTE[c];
+        const uint8_t pixel[4] = {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(c == CLEAR_COLOUR ? 0 : 255)};
+        std::fwrite(pixel, 1, 4, out);
+    }
+    const bool failed = std::ferror(out) != 0;
+    return std::fclose(out) == 0 && !failed;
+}
+
+bool ends_with(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 int draw_icon(const char* size_text, const char* dat, const char* png)
 {
     char* end = nullptr;
@@ -407,7 +433,9 @@ int draw_icon(const char* size_text, const char* dat, const char* png)
             }
         }
     }
-    if (!write_png_with_clear(png, pixels.data(), n, n)) {
+    const bool written = ends_with(png, ".pam") ? write_pam_with_clear(png, pixels, n)
+                                                : write_png_with_clear(png, pixels.data(), n, n);
+    if (!written) {
         std::fprintf(stderr, "tiles: cannot write %s\n", png);
         return 1;
     }

@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-install_packages cmake make emscripten nodejs python3
+install_packages cmake make emscripten nodejs python3 netpbm
 # The linker's JavaScript optimiser needs Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
 if ! output=$(emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release 2>&1); then

@@ -1,47 +1,72 @@
-// The browser device: the canvas, the page's keys, Web Audio, and waits that yield to the browser.
+// The browser device: the canvas, the page's keys and buttons, Web Audio, and waits that give the browser its turn once a frame.
 #include <emscripten.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
 #include "platform/device.h"
+#include "platform/harness/key_script.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
 #include "platform/palette.h"
+#include "platform/settings_control.h"
 #include "platform/shown_page.h"
+#include "platform/trace_control.h"
 #include "platform/web/browser_keys.h"
 
 // What the page's script (page.js) does for the device.
 EM_JS(void, page_open, (), { Module['open'](); });
 EM_JS(void, page_close, (), { Module['close'](); });
-EM_JS(void, page_paint, (const uint8_t* rgba, int bytes), { Module['paint'](HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, page_paint, (const uint8_t* rgba, int bytes, int first_row, int rows),
+      { Module['paint'](HEAPU8.subarray(rgba, rgba + bytes), first_row, rows); });
 EM_JS(void, page_tone, (double t, int hz), { Module['tone'](t, hz); });
-EM_JS(void, page_silence, (int on), { Module['silence'](on); });
-EM_JS(void, page_title, (int paused), { Module['title'](paused); });
+EM_JS(void, page_hold, (int paused, int held), { Module['hold'](paused, held); });
+EM_JS(void, page_settings, (const char* text), { Module['settings'](UTF8ToString(text)); });
+EM_JS(void, page_event, (double t, const char* ev, const char* fields),
+      { Module['event'](t, UTF8ToString(ev), UTF8ToString(fields)); });
+// The browser's turn: ends after ms (never, when ms is negative), or as soon
+// as the player does something the game must see (a key, a button, a change
+// of focus or pause). The game sleeps through asyncify meanwhile; the page
+// wakes it with a plain callback, the least a frame's wake-up can cost.
+EM_JS(void, page_wait, (double ms), { Asyncify.handleSleep(function(wake_up) { Module['wait'](ms, wake_up); }); });
 
 namespace {
 
 constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int64_t MS = 1000000;
-// One frame of the browser's display, in ns: the game gives the browser a
-// turn at least this often, however far behind its deadlines it is.
+// One frame of the browser's display, in ns. The game runs once a frame: a
+// wait whose deadline is near gives the browser its turn until the next
+// frame, and the game then works through that frame's milliseconds at once.
 constexpr int64_t FRAME_NS = 1000000000 / 60;
+// While the picture stands still the turns grow a frame longer each time, up
+// to this many frames: each wake-up of the browser costs the processor, a
+// still picture misses nothing by them, and a key ends a turn at once. The
+// first turn after the picture moves is one frame again.
+constexpr int MAX_TURN_FRAMES = 4;
+constexpr int64_t FOREVER = -1;
 
 bool page_is_open = false;
-bool mid_pass = false;        // inside a pass of the wipe: the page is half drawn
-PresentedPicture presented;   // what the canvas shows
+bool mid_pass = false;      // inside a pass of the wipe: the page is half drawn
+PresentedPicture presented; // what the canvas shows
 uint8_t rgba[PIXEL_COUNT * 4];
 bool must_repaint = true;
 int64_t last_present = -1000000000000;
-int64_t last_yield = 0;
+int64_t last_turn_end = 0; // wall time the browser's last turn ended
+int turn_frames = 1;       // how long the next turn lasts while the game waits on the wall clock
+PlayerSettings settings_shown;
 
+// Only the rows that changed are converted and handed to the canvas: the
+// browser then redraws only them, which is most of what a present costs.
 void present()
 {
     int first = 0;
-    int last = 0;
-    if (presented.take_changed_rows(first, last)) {
+    int last = -1;
+    if (!presented.take_changed_rows(first, last)) {
+        first = 0;
+        last = -1;
+    } else {
         for (int i = first * SCREEN_WIDTH; i < (last + 1) * SCREEN_WIDTH; i++) {
             const uint8_t* c = PALETTE[presented.pixels[i] & 15];
             uint8_t* d = rgba + 4 * i;
@@ -51,35 +76,56 @@ void present()
             d[3] = 255;
         }
     }
-    page_paint(rgba, static_cast<int>(sizeof rgba));
+    page_paint(rgba, static_cast<int>(sizeof rgba), first, last - first + 1);
     must_repaint = false;
     last_present = wall_ns();
 }
 
-// The page drawn on since the last present is shown, once a frame at most:
-// the canvas is only seen when the browser gets its turn anyway.
-void look_at_page()
+bool same_settings(const PlayerSettings& a, const PlayerSettings& b)
 {
-    if (!page_is_open || (!must_repaint && shown_page_changes() == presented.changes_seen)) {
-        return;
-    }
-    if (must_repaint || wall_ns() >= last_present + FRAME_NS - MS) {
-        present();
-    }
+    return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 &&
+        std::memcmp(a.extended, b.extended, sizeof a.extended) == 0 && a.sound_on == b.sound_on;
 }
 
-// Gives the browser its turn for about ns: it paints, plays and delivers keys meanwhile.
-void yield_for(int64_t ns)
+// Before the browser's turn the page gets what changed: the picture, once
+// drawing has moved it on, and the keys and sound the player now has. True
+// when the picture was presented.
+bool show_changes()
 {
-    const unsigned int ms = ns <= 0 ? 0 : static_cast<unsigned int>((ns + MS - 1) / MS);
-    emscripten_sleep(ms);
-    last_yield = wall_ns();
+    if (!page_is_open) {
+        return false;
+    }
+    const PlayerSettings& now = current_settings();
+    if (!same_settings(now, settings_shown)) {
+        settings_shown = now;
+        page_settings(settings_text(now).c_str());
+    }
+    if (must_repaint || shown_page_changes() != presented.changes_seen) {
+        present();
+        return true;
+    }
+    return false;
+}
+
+// The browser's turn, until wall time `until` (or FOREVER) at the latest.
+void take_turn(int64_t until)
+{
+    double ms = -1;
+    if (until != FOREVER) {
+        ms = static_cast<double>(std::max<int64_t>(until - wall_ns(), 0)) / MS;
+    }
+    page_wait(ms);
+    last_turn_end = wall_ns();
+}
+
+bool held_by_player()
+{
+    return (clock_holds() & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0;
 }
 
 void tell_page_of_holds()
 {
-    page_title((clock_holds() & HELD_BY_PAUSE) != 0 ? 1 : 0);
-    page_silence((clock_holds() & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0 ? 1 : 0);
+    page_hold((clock_holds() & HELD_BY_PAUSE) != 0 ? 1 : 0, held_by_player() ? 1 : 0);
 }
 
 void toggle_pause()
@@ -92,6 +138,11 @@ void toggle_pause()
     tell_page_of_holds();
 }
 
+void hear_trace(int64_t t, const char* ev, const char* fields)
+{
+    page_event(static_cast<double>(t), ev, fields);
+}
+
 bool open_page()
 {
     page_is_open = true;
@@ -99,8 +150,11 @@ bool open_page()
     must_repaint = true;
     presented.filled = false;
     present();
+    settings_shown = current_settings();
+    page_settings(settings_text(settings_shown).c_str());
+    listen_to_trace(hear_trace);
     start_held_clock();
-    last_yield = wall_ns();
+    last_turn_end = wall_ns();
     // The page may already be hidden: it says so now.
     page_open();
     return true;
@@ -108,6 +162,7 @@ bool open_page()
 
 void close_page()
 {
+    listen_to_trace(nullptr);
     page_is_open = false;
     page_close();
 }
@@ -115,30 +170,37 @@ void close_page()
 void sleep_until(int64_t t)
 {
     for (;;) {
-        look_at_page();
-        if ((clock_holds() & (HELD_BY_PAUSE | HELD_BY_FOCUS)) != 0) {
-            yield_for(FRAME_NS);
+        if (held_by_player()) {
+            // Nothing moves until the player comes back, and that ends the turn.
+            show_changes();
+            take_turn(FOREVER);
             continue;
         }
-        const int64_t left = wall_deadline_ns(t * MS) - wall_ns();
-        if (left <= 0) {
-            // Behind its deadlines the game runs on without sleeping, as a
-            // browser's shortest sleep lasts several ms; but the page must
-            // still be painted and its keys delivered.
-            if (wall_ns() >= last_yield + FRAME_NS) {
-                yield_for(0);
+        const int64_t now = wall_ns();
+        const int64_t deadline = wall_deadline_ns(t * MS);
+        if (deadline <= now) {
+            // Behind the wall clock the game catches up without waiting;
+            // still the browser gets its turn once a frame.
+            if (now >= last_turn_end + FRAME_NS) {
+                show_changes();
+                take_turn(now);
             }
             return;
         }
-        yield_for(left < FRAME_NS ? left : FRAME_NS);
+        // A key that ended the last turn early is taken at this deadline,
+        // and shown at once; otherwise the game next runs a turn later.
+        const bool moved = show_changes();
+        const bool key = buffered_keys_waiting();
+        turn_frames = moved || key ? 1 : std::min(turn_frames + 1, MAX_TURN_FRAMES);
+        take_turn(key ? deadline : std::max(deadline, last_turn_end + turn_frames * FRAME_NS));
     }
 }
 
 int64_t wait_for_key()
 {
-    look_at_page();
     if (!buffered_keys_waiting()) {
-        yield_for(MS);
+        show_changes();
+        take_turn(FOREVER);
     }
     return held_clock_ns() / MS;
 }
@@ -153,8 +215,8 @@ void show_now()
     hold_clock(HELD_BY_PRESENTING);
     mid_pass = true;
     const int64_t when = last_present + FRAME_NS;
-    if (wall_ns() < when) {
-        yield_for(when - wall_ns());
+    while (wall_ns() < when) {
+        take_turn(when);
     }
     present();
     mid_pass = false;
@@ -166,13 +228,24 @@ void tone(int64_t t, uint32_t hz)
     page_tone(static_cast<double>(t), static_cast<int>(hz));
 }
 
+void press(const uint8_t* bytes, int n)
+{
+    // What the player types while paused is not the game's.
+    if ((clock_holds() & HELD_BY_PAUSE) == 0) {
+        buffer_key_press(bytes, n);
+    }
+}
+
 }
 
 // The page keeps no settings: every visit starts from the defaults.
-const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys, show_now, tone, false};
+const Device SCREEN_DEVICE = {open_page,          close_page, sleep_until, wait_for_key,
+                              take_buffered_keys, show_now,   tone,        false};
 
-// Called by the page's script on each key press; 1 when the key is the
-// game's, so the browser's own action for it is blocked.
+// Called by the page's script on each key press with the event's key and
+// code. Returns 1 when the browser's own action for the key is to be
+// blocked: the key is the game's. The function keys go to the game and
+// keep their action too (F5 reloads, F11 fills the screen).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
 {
     if (std::strcmp(code, "Pause") == 0) {
@@ -181,11 +254,48 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
     }
     uint8_t b[2];
     const int n = browser_key_bytes(key, code, b);
-    // What the player types while paused is not the game's.
-    if (n > 0 && (clock_holds() & HELD_BY_PAUSE) == 0) {
-        buffer_key_press(b, n);
+    if (n > 0) {
+        press(b, n);
     }
-    return n > 0 ? 1 : 0;
+    const bool function_key = key[0] == 'F' && key[1] >= '1' && key[1] <= '9';
+    return n > 0 && !function_key ? 1 : 0;
+}
+
+// A button of the page presses a key, named as key scripts name it
+// ("space", "4", "left", or "0x00 0x4c" for an extended key without a
+// name): into the same queue as the keyboard's. 0 when the name is no key.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_press(const char* names)
+{
+    uint8_t bytes[2];
+    int n = 0;
+    const char* p = names;
+    while (*p != '\0') {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        const char* end = std::strchr(p, ' ');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        uint8_t b[2];
+        const int k = key_bytes_from_token(p, length, b);
+        if (k == 0 || n + k > 2) {
+            return 0;
+        }
+        std::memcpy(bytes + n, b, static_cast<size_t>(k));
+        n += k;
+        p += length;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    press(bytes, n);
+    return 1;
+}
+
+// The page's pause button: as the Pause key.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pause()
+{
+    toggle_pause();
 }
 
 // The page is seen and has the focus (1) or not (0): the game stands still meanwhile.
@@ -211,7 +321,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double web_show()
     return static_cast<double>(game_time());
 }
 
-// Writes out what the files of the run hold so far (a recording to fetch).
+// Writes out what the files of the run hold so far (the recording, kept by the page).
 extern "C" EMSCRIPTEN_KEEPALIVE void web_flush()
 {
     fflush(nullptr);

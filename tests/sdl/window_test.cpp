@@ -546,20 +546,25 @@ TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
     ASSERT_FALSE(last.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
     ASSERT_TRUE(last == shown_pixels()) << "the window does not show the sample";
     int64_t played_ns = 0;
+    int64_t spent_ns = 0;
     // Twenty-one passes, each drawing something new on the shown page.
     setcolor(0);
     for (int pass = 0; pass <= 20; pass++) {
         line(0, 80 + pass, 639, 80 + pass);
+        const int64_t wall_before = wall_ns();
         const int64_t before = held_clock_ns();
         SCREEN_DEVICE.show_now();
         played_ns += held_clock_ns() - before;
+        spent_ns += wall_ns() - wall_before;
         EXPECT_EQ(clock_holds() & HELD_BY_PRESENTING, 0) << "pass " << pass << " left the clock held";
         const std::vector<uint8_t> now = window_picture();
         EXPECT_TRUE(now != last) << "pass " << pass << " was not presented";
         EXPECT_TRUE(now == shown_pixels()) << "pass " << pass << " is not shown as drawn";
         last = now;
     }
-    EXPECT_LE(played_ns / 1000000, 5) << "the passes cost game time";
+    // Only the few steps around the hold may count: compared with the time
+    // the passes took, not with a figure a loaded machine could exceed.
+    EXPECT_LT(played_ns, spent_ns / 4) << "the passes cost game time";
     SCREEN_DEVICE.close();
 }
 

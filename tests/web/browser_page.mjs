@@ -5,12 +5,19 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-const CONTENT_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const CONTENT_TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
+
+// A phone held upright, with touch: what the touch buttons are for.
+export const PHONE = { viewport: { width: 393, height: 851 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 // Serves the files of pageFolder, and nothing outside it, on a free local
 // port: file:// cannot load the wasm, and a player gets the page over http.
-// Gives the server and the page's address.
-export function servePage(pageFolder) {
+// replace maps a file's name to other contents, or to null for a 404, so a
+// test can break the page on purpose. Gives the server and the page's address.
+export function servePage(pageFolder, replace = {}) {
   const folder = path.resolve(pageFolder);
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -22,7 +29,13 @@ export function servePage(pageFolder) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, contents) => {
+    const replaced = replace[path.basename(file)];
+    if (replaced === null) {
+      response.writeHead(404).end();
+      return;
+    }
+    const read = replaced !== undefined ? (f, done) => done(null, replaced) : fs.readFile;
+    read(file, (error, contents) => {
       if (error) {
         response.writeHead(404).end();
         return;
@@ -37,10 +50,12 @@ export function servePage(pageFolder) {
 }
 
 // Headless Chromium with a profile of its own and nothing of its own on the
-// network. Gives the browser and close(), which also removes the profile.
-export async function openBrowser() {
+// network; options are playwright's for the context (a viewport, touch...).
+// Gives the browser and close(), which also removes the profile.
+export async function openBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-chromium-'));
   const browser = await chromium.launchPersistentContext(profile, {
+    ...options,
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',

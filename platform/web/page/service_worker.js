@@ -1,0 +1,31 @@
+// The page's service worker: it keeps the page's files, so the game installs as an app and starts without a network.
+'use strict';
+
+// The build writes in a digest of the files kept: a new build is a new cache.
+const CACHE = 'zaldor-@PAGE_VERSION@';
+const FILES = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'zaldor.js', 'zaldor.wasm',
+  'icon_192.png', 'icon_512.png', 'editor.html', 'editor.js', 'level_file.js', 'level_editor.js',
+  'level_editor.wasm'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
+});
+
+// A new build takes over once no page of the old one is open, so a game in
+// play never mixes two builds' files; the old cache then goes.
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('zaldor-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+// The page's own files come from the cache whatever the address's query
+// says (?seed=...); anything else goes to the network.
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') {
+    return;
+  }
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(event.request)));
+});
