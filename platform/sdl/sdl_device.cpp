@@ -49,7 +49,7 @@ Overlay shown_overlay = Overlay::NONE; // what the texture shows over the page
 bool must_repaint = true;              // the window needs repainting whatever the page holds
 int64_t frame_ns = 16666667;           // one frame of the display
 int64_t wake_grid = COARSEST_WAKE_GRID;
-int64_t last_present = 0;
+int64_t last_present = 0; // wall time of the last present; 0: none since the window opened
 int64_t next_pump = 0;
 bool full_screen = false;
 bool help_shown = false;
@@ -628,13 +628,26 @@ int64_t wait_for_key()
     return held_clock_ns() / MS;
 }
 
+// Whether a wipe's pass, presented now, would change what the window shows.
+// Until the first present the window is black: the wipe over the black page
+// that opens the program shows nothing there, and a frame spent on each pass
+// would only hold back the first picture.
+bool pass_changes_window()
+{
+    if (last_present == 0) {
+        const uint8_t* page = shown_page();
+        return std::any_of(page, page + PIXEL_COUNT, [](uint8_t c) { return c != 0; });
+    }
+    return must_repaint || presented.differs();
+}
+
 void show_now()
 {
     if (texture == nullptr) {
         return;
     }
     handle_events();
-    if (!must_repaint && !presented.differs()) {
+    if (!pass_changes_window()) {
         return;
     }
     ClockHold held;
