@@ -113,9 +113,10 @@ int64_t held_clock_ns_at(int64_t wall)
 
 int64_t wall_deadline_ns(int64_t game_ns)
 {
-    const int64_t now = wall_ns();
     const State s = read_state([](State&) {});
-    const int64_t shift = s.reasons != 0 ? now - s.held_since : 0;
+    // Only a hold moves the deadline on with the wall clock; the game asks
+    // this after every 1 ms wait, so the clock is read only then.
+    const int64_t shift = s.reasons != 0 ? wall_ns() - s.held_since : 0;
     return s.anchor + shift + game_ns;
 }
 

@@ -49,8 +49,9 @@ Overlay shown_overlay = Overlay::NONE; // what the texture shows over the page
 bool must_repaint = true;              // the window needs repainting whatever the page holds
 int64_t frame_ns = 16666667;           // one frame of the display
 int64_t wake_grid = COARSEST_WAKE_GRID;
-int64_t last_present = 0;
+int64_t last_present = 0; // wall time of the last present; 0: none since the window opened
 int64_t next_pump = 0;
+bool connection_spoke = true; // a wait ended on data from the window since its events were last handled
 bool full_screen = false;
 bool help_shown = false;
 int64_t hint_until = 0; // wall time the hint goes; 0: none
@@ -61,7 +62,7 @@ char skip_text = 0;
 // The key that closed the help: its text is not the game's either.
 bool swallow_text = false;
 
-// The palette as the texture's pixels.
+// The palette as the texture's pixels, in its format.
 uint32_t texture_colours[16];
 
 SDL_Rect frame()
@@ -130,9 +131,16 @@ void update_texture()
 // Draws the texture into the renderer's back buffer.
 void paint()
 {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const SDL_Rect r = frame();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const SDL_Rect r = picture_frame(w, h);
+    // The picture covers everything but the bars; the texture is copied
+    // without blending, so only bars need clearing.
+    if (r.w != w || r.h != h) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_RenderCopy(renderer, texture, nullptr, &r);
 }
 
@@ -364,13 +372,15 @@ void handle_events()
         end_by_window();
     }
     next_pump = wall_ns() + (gamepads_open() ? wake_grid : PUMP_AT_LEAST_EVERY);
+    connection_spoke = false;
 }
 
 // Most wakes bring nothing from the window; pumping SDL's events costs
-// several system calls, a look at the connection one.
+// several system calls. Every sleep waits on the connection too, so the wait
+// itself tells whether the window spoke.
 void handle_events_if_any(int64_t now)
 {
-    if (now >= next_pump || window_events_may_wait()) {
+    if (now >= next_pump || connection_spoke || window_events_buffered()) {
         handle_events();
     }
 }
@@ -379,8 +389,8 @@ void handle_events_if_any(int64_t now)
 void wait_until(int64_t wake)
 {
     wake = std::min({wake, next_pump, overlay_deadline(wall_ns())});
-    if (!window_events_may_wait()) {
-        wait_for_window_events(wake);
+    if (!window_events_buffered() && wait_for_window_events(wake)) {
+        connection_spoke = true;
     }
 }
 
@@ -438,6 +448,24 @@ void capture_window(const char* path)
     }
     std::free(read_back);
     std::free(indices);
+}
+
+// The texture takes the window's own 32-bit pixel format when the renderer
+// has it: SDL's drawing then scales rows as they are, without converting
+// every pixel of every present (a third of the copy at 640x480, two thirds
+// at 1280x960).
+Uint32 texture_format()
+{
+    const Uint32 window_format = SDL_GetWindowPixelFormat(window);
+    SDL_RendererInfo info;
+    if (SDL_BYTESPERPIXEL(window_format) == 4 && SDL_GetRendererInfo(renderer, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; i++) {
+            if (info.texture_formats[i] == window_format) {
+                return window_format;
+            }
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
 }
 
 // The renderer is settled before the window is made, so the window is made
@@ -549,17 +577,24 @@ bool open_window()
         }
     }
     if (renderer != nullptr) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                    SCREEN_HEIGHT);
+        const Uint32 format = texture_format();
+        texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
+        SDL_PixelFormat* pixel_format = SDL_AllocFormat(format);
+        if (pixel_format != nullptr) {
+            for (int i = 0; i < 16; i++) {
+                texture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
+            }
+            SDL_FreeFormat(pixel_format);
+        } else if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
     }
     if (texture == nullptr) {
         close_window();
         return false;
     }
-    for (int i = 0; i < 16; i++) {
-        texture_colours[i] = 0xFF000000u | static_cast<uint32_t>(PALETTE[i][0]) << 16 |
-            static_cast<uint32_t>(PALETTE[i][1]) << 8 | PALETTE[i][2];
-    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     presented.filled = false;
     shown_overlay = Overlay::NONE;
     help_shown = false;
@@ -577,6 +612,7 @@ bool open_window()
     // black one first.
     must_repaint = true;
     last_present = 0;
+    connection_spoke = true;
     audio_opened = false;
     open_gamepads();
     start_held_clock();
@@ -628,13 +664,26 @@ int64_t wait_for_key()
     return held_clock_ns() / MS;
 }
 
+// Whether a wipe's pass, presented now, would change what the window shows.
+// Until the first present the window is black: the wipe over the black page
+// that opens the program shows nothing there, and a frame spent on each pass
+// would only hold back the first picture.
+bool pass_changes_window()
+{
+    if (last_present == 0) {
+        const uint8_t* page = shown_page();
+        return std::any_of(page, page + PIXEL_COUNT, [](uint8_t c) { return c != 0; });
+    }
+    return must_repaint || presented.differs();
+}
+
 void show_now()
 {
     if (texture == nullptr) {
         return;
     }
     handle_events();
-    if (!must_repaint && !presented.differs()) {
+    if (!pass_changes_window()) {
         return;
     }
     ClockHold held;

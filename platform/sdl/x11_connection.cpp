@@ -117,33 +117,32 @@ void forget_window_connection()
     connection = -1;
 }
 
-bool window_events_may_wait()
+bool window_events_buffered()
 {
-    if (connection < 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
         return true;
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (QLength(x_display) > 0) {
+    if (x_display != nullptr && QLength(x_display) > 0) {
         return true;
     }
 #endif
-    pollfd p{connection, POLLIN, 0};
-    return poll(&p, 1, 0) != 0;
+    return false;
 }
 
-void wait_for_window_events(int64_t until_ns)
+bool wait_for_window_events(int64_t until_ns)
 {
     for (;;) {
         const int64_t left = until_ns - wall_ns();
         if (left <= 0) {
-            return;
+            return connection < 0;
         }
         timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         pollfd p{connection, POLLIN, 0};
         // Without a connection the wait is a plain sleep; a signal only shortens it.
         const int ready = ppoll(connection >= 0 ? &p : nullptr, connection >= 0 ? 1 : 0, &timeout, nullptr);
         if (ready != 0) {
-            return;
+            return true;
         }
     }
 }

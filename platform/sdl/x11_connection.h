@@ -17,11 +17,14 @@ void find_window_connection(SDL_Window* window);
 // Lets every error still on its way arrive while we still watch, then forgets
 // the connection. Called once the window is destroyed, before SDL quits.
 void forget_window_connection();
-// True when events may be waiting: queued already, or data on the connection.
-bool window_events_may_wait();
+// True when events wait already read off the connection, in SDL's queue or
+// Xlib's: no system call asks, so a wake that brings nothing costs only its wait.
+bool window_events_buffered();
 // Sleeps until the connection has data or the wall clock reaches until_ns,
-// whichever comes first; without a connection, until then.
-void wait_for_window_events(int64_t until_ns);
+// whichever comes first. True when it ended on data (or a signal): events may
+// wait. Without a connection it sleeps until then and says events may wait,
+// as it cannot tell.
+bool wait_for_window_events(int64_t until_ns);
 // A window system event as SDL passes it on: notes our window's destruction.
 void note_window_system_event(const SDL_SysWMmsg& message);
 // Something outside destroyed our window.

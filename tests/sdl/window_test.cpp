@@ -568,6 +568,31 @@ TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
     SCREEN_DEVICE.close();
 }
 
+// The wipe that opens the program runs over a black page before anything is
+// presented: it changes nothing the player sees, so none of its passes is
+// presented, not even with the first start's hint wanted over the page, and
+// the first picture the window shows is the one drawn after it.
+TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
+{
+    TempFolder folder;
+    keep_settings_in(folder / "settings");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    const std::vector<uint8_t> black(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+    for (int pass = 0; pass <= 20; pass++) {
+        SCREEN_DEVICE.show_now();
+    }
+    const std::vector<uint8_t> after_wipe = window_picture();
+    ASSERT_FALSE(after_wipe.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
+    EXPECT_TRUE(after_wipe == black) << "a pass over the black page was presented";
+    draw_sample();
+    SCREEN_DEVICE.show_now();
+    const std::vector<uint8_t> first = window_picture();
+    EXPECT_TRUE(first != black) << "the first picture drawn was not presented";
+    EXPECT_TRUE(first != shown_pixels()) << "the first start's hint is not over the first picture";
+    SCREEN_DEVICE.close();
+    keep_settings_in("");
+}
+
 // The whole program in the window, replaying a script: the window opens,
 // shows what the shot shows, and the run ends normally.
 TEST_F(Window, ProgramPlaysInTheWindow)
