@@ -433,8 +433,8 @@ int draw_icon(const char* size_text, const char* dat, const char* png)
             }
         }
     }
-    const bool written = ends_with(png, ".pam") ? write_pam_with_clear(png, pixels, n)
-                                                : write_png_with_clear(png, pixels.data(), n, n);
+    const bool written =
+        ends_with(png, ".pam") ? write_pam_with_clear(png, pixels, n) : write_png_with_clear(png, pixels.data(), n, n);
     if (!written) {
         std::fprintf(stderr, "tiles: cannot write %s\n", png);
         return 1;

@@ -55,7 +55,7 @@ bool connection_spoke = true; // a wait ended on data from the window since its 
 bool full_screen = false;
 bool help_shown = false;
 int64_t hint_until = 0; // wall time the hint goes; 0: none
-bool audio_opened = false;
+bool audio_and_gamepads_opened = false;
 
 // The keypad digit just given from its key event, whose text event follows.
 char skip_text = 0;
@@ -64,6 +64,17 @@ bool swallow_text = false;
 
 // The palette as the texture's pixels, in its format.
 uint32_t texture_colours[16];
+Uint32 texture_format = SDL_PIXELFORMAT_ARGB8888;
+int texture_width = 0;
+int texture_height = 0;
+// For each of the texture's columns and rows, the page's column or row it shows.
+std::vector<int> source_column;
+std::vector<int> source_row;
+// The texture's rows written since the window last got them; h 0: none.
+SDL_Rect unpainted_rows{0, 0, 0, 0};
+// SDL's software renderer draws into the window's own pixels, which keep
+// what they were given: a present then needs only the rows that changed.
+bool window_keeps_picture = false;
 
 SDL_Rect frame()
 {
@@ -88,6 +99,38 @@ Overlay wanted_overlay(int64_t now)
     return now < hint_until ? Overlay::HINT : Overlay::NONE;
 }
 
+// Makes the texture the picture's size on the window, so it is copied there
+// pixel for pixel: stretching 640x350 on every present cost the processor far
+// more than scaling here, once, only the rows that changed. The page's pixel
+// shown at each of the texture's pixels is the one under that pixel's middle.
+bool fit_texture(const SDL_Rect& r)
+{
+    if (texture != nullptr && r.w == texture_width && r.h == texture_height) {
+        return true;
+    }
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+    }
+    texture_width = std::max(r.w, 1);
+    texture_height = std::max(r.h, 1);
+    texture = SDL_CreateTexture(renderer, texture_format, SDL_TEXTUREACCESS_STREAMING, texture_width, texture_height);
+    if (texture == nullptr) {
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    source_column.resize(static_cast<size_t>(texture_width));
+    for (int x = 0; x < texture_width; x++) {
+        source_column[static_cast<size_t>(x)] =
+            static_cast<int>((2 * x + 1) * static_cast<int64_t>(SCREEN_WIDTH) / (2 * texture_width));
+    }
+    source_row.resize(static_cast<size_t>(texture_height));
+    for (int y = 0; y < texture_height; y++) {
+        source_row[static_cast<size_t>(y)] =
+            static_cast<int>((2 * y + 1) * static_cast<int64_t>(SCREEN_HEIGHT) / (2 * texture_height));
+    }
+    return true;
+}
+
 // Brings the texture up to the shown page and the overlay over it,
 // converting only the rows that changed.
 void update_texture()
@@ -96,13 +139,18 @@ void update_texture()
     int first = 0;
     int last = 0;
     bool changed = presented.take_changed_rows(first, last);
-    if (overlay != shown_overlay) {
+    const SDL_Rect r = frame();
+    const bool refit = texture == nullptr || r.w != texture_width || r.h != texture_height;
+    if (refit) {
+        must_repaint = true;
+    }
+    if (overlay != shown_overlay || refit) {
         first = 0;
         last = SCREEN_HEIGHT - 1;
         changed = true;
         shown_overlay = overlay;
     }
-    if (!changed) {
+    if (!changed || !fit_texture(r)) {
         return;
     }
     const uint8_t* picture = presented.pixels;
@@ -111,43 +159,64 @@ void update_texture()
         draw_overlay(composed, overlay, current_settings());
         picture = composed;
     }
-    SDL_Rect rows{0, first, SCREEN_WIDTH, last - first + 1};
+    // The texture's rows that show the page's rows first to last.
+    const auto top = std::lower_bound(source_row.begin(), source_row.end(), first);
+    const auto bottom = std::upper_bound(top, source_row.end(), last);
+    if (top == bottom) {
+        return;
+    }
+    SDL_Rect rows{0, static_cast<int>(top - source_row.begin()), texture_width, static_cast<int>(bottom - top)};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0) {
         presented.filled = false;
         return;
     }
-    for (int y = first; y <= last; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - first) * pitch);
-        const uint8_t* source = picture + y * SCREEN_WIDTH;
-        for (int x = 0; x < SCREEN_WIDTH; x++) {
-            row[x] = texture_colours[source[x] & 15];
+    const uint32_t* previous = nullptr;
+    for (int y = 0; y < rows.h; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const int page_row = source_row[static_cast<size_t>(rows.y + y)];
+        if (previous != nullptr && page_row == source_row[static_cast<size_t>(rows.y + y - 1)]) {
+            std::memcpy(row, previous, static_cast<size_t>(texture_width) * 4);
+        } else {
+            const uint8_t* source = picture + page_row * SCREEN_WIDTH;
+            for (int x = 0; x < texture_width; x++) {
+                row[x] = texture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
+            }
         }
+        previous = row;
     }
     SDL_UnlockTexture(texture);
+    SDL_UnionRect(&unpainted_rows, &rows, &unpainted_rows);
 }
 
-// Draws the texture into the renderer's back buffer.
-void paint()
+// Draws the texture into the renderer's back buffer: all of it, or only the
+// rows that changed where the window keeps the rest.
+void paint(bool all)
 {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     const SDL_Rect r = picture_frame(w, h);
-    // The picture covers everything but the bars; the texture is copied
-    // without blending, so only bars need clearing.
-    if (r.w != w || r.h != h) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+    if (all || !window_keeps_picture) {
+        // The picture covers everything but the bars; the texture is copied
+        // without blending, so only bars need clearing.
+        if (r.w != w || r.h != h) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        SDL_RenderCopy(renderer, texture, nullptr, &r);
+    } else if (unpainted_rows.h > 0) {
+        const SDL_Rect to{r.x + unpainted_rows.x, r.y + unpainted_rows.y, unpainted_rows.w, unpainted_rows.h};
+        SDL_RenderCopy(renderer, texture, &unpainted_rows, &to);
     }
-    SDL_RenderCopy(renderer, texture, nullptr, &r);
+    unpainted_rows = SDL_Rect{0, 0, 0, 0};
 }
 
 void present()
 {
     update_texture();
-    paint();
+    paint(must_repaint);
     SDL_RenderPresent(renderer);
     last_present = wall_ns();
     // A present may leave events read off the connection: the next look pumps.
@@ -172,11 +241,13 @@ int64_t present_if_changed(int64_t now)
         return due;
     }
     present();
-    // The sound starts once the first picture is up: opening the audio
-    // device takes a while, and the player waits for the picture first.
-    if (!audio_opened) {
-        audio_opened = true;
+    // The sound and the gamepads start once the first picture is up:
+    // opening the audio device and looking for gamepads take a while, and
+    // the player waits for the picture first.
+    if (!audio_and_gamepads_opened) {
+        audio_and_gamepads_opened = true;
         open_audio();
+        open_gamepads();
     }
     return NEVER;
 }
@@ -414,7 +485,7 @@ struct ClockHold {
 void capture_window(const char* path)
 {
     update_texture();
-    paint();
+    paint(true);
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -454,7 +525,7 @@ void capture_window(const char* path)
 // has it: SDL's drawing then scales rows as they are, without converting
 // every pixel of every present (a third of the copy at 640x480, two thirds
 // at 1280x960).
-Uint32 texture_format()
+Uint32 best_texture_format()
 {
     const Uint32 window_format = SDL_GetWindowPixelFormat(window);
     SDL_RendererInfo info;
@@ -493,7 +564,7 @@ void close_window()
         }
     }
     close_audio();
-    audio_opened = false;
+    audio_and_gamepads_opened = false;
     close_gamepads();
     if (help_shown) {
         close_help();
@@ -529,9 +600,9 @@ void set_window_icon(SDL_Window* w)
         png_image_free(&image);
         return;
     }
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
-                                                           static_cast<int>(image.height), 32,
-                                                           static_cast<int>(image.width * 4), SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                                           32, static_cast<int>(image.width * 4), SDL_PIXELFORMAT_RGBA32);
     if (icon != nullptr) {
         SDL_SetWindowIcon(w, icon);
         SDL_FreeSurface(icon);
@@ -576,25 +647,24 @@ bool open_window()
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
+    SDL_PixelFormat* pixel_format = nullptr;
+    SDL_RendererInfo info;
+    window_keeps_picture =
+        renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     if (renderer != nullptr) {
-        const Uint32 format = texture_format();
-        texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
-        SDL_PixelFormat* pixel_format = SDL_AllocFormat(format);
-        if (pixel_format != nullptr) {
-            for (int i = 0; i < 16; i++) {
-                texture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
-            }
-            SDL_FreeFormat(pixel_format);
-        } else if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
+        texture_format = best_texture_format();
+        pixel_format = SDL_AllocFormat(texture_format);
     }
-    if (texture == nullptr) {
+    if (pixel_format != nullptr) {
+        for (int i = 0; i < 16; i++) {
+            texture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
+        }
+        SDL_FreeFormat(pixel_format);
+    }
+    if (pixel_format == nullptr || !fit_texture(frame())) {
         close_window();
         return false;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     presented.filled = false;
     shown_overlay = Overlay::NONE;
     help_shown = false;
@@ -613,8 +683,7 @@ bool open_window()
     must_repaint = true;
     last_present = 0;
     connection_spoke = true;
-    audio_opened = false;
-    open_gamepads();
+    audio_and_gamepads_opened = false;
     start_held_clock();
     return true;
 }

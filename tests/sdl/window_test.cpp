@@ -675,6 +675,35 @@ TEST_F(Window, PauseFocusAndHelpAreShownOverThePageNeverInIt)
     SCREEN_DEVICE.close();
 }
 
+// Whatever its size, the window shows every pixel of the page, whole
+// multiples or not, with black bars where the shape leaves room; and a change
+// after a resize is shown in the new size.
+TEST_F(Window, ResizedWindowShowsThePage)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    settle();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        int w;
+        int h;
+    } sizes[] = {{800, 600}, {1000, 500}, {701, 957}, {660, 500}, {1280, 960}};
+    setcolor(10);
+    int row = 100;
+    for (const auto& size : sizes) {
+        SDL_SetWindowSize(window, size.w, size.h);
+        settle();
+        EXPECT_TRUE(window_picture() == shown_pixels()) << size.w << "x" << size.h;
+        line(0, row, 639, row);
+        row += 7;
+        settle();
+        EXPECT_TRUE(window_picture() == shown_pixels()) << size.w << "x" << size.h << ", drawn into";
+    }
+    SCREEN_DEVICE.close();
+}
+
 // The first start of live play, with no settings file yet, shows for a while
 // where the help is; any later start does not.
 TEST_F(Window, FirstStartShowsWhereTheHelpIs)
@@ -725,6 +754,9 @@ TEST_F(Window, GamepadPluggedInPlays)
 {
     keep_settings_in("");
     ASSERT_TRUE(SCREEN_DEVICE.open());
+    // Gamepads are looked for once the first picture is up.
+    draw_sample();
+    settle();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
