@@ -22,7 +22,7 @@
 // then the mean period of the runs and how far it is from 601 ms. It
 // asserts nothing.
 import path from 'node:path';
-import { firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
 
 const EXPECTED_MS = 601;
 const WATCH_MS = 6500;
@@ -35,22 +35,14 @@ if (!pageFolderArg || !Number.isInteger(runs) || runs < 1) {
 }
 
 // Wall times at which the page painted a changed well, over ms of watching.
-function wellChangeTimes(page, ms) {
+async function wellChangeTimes(page, ms) {
+  await defineWellHash(page);
   return page.evaluate(async (watchMs) => {
-    const wellHash = (b) => {
-      let h = 0;
-      for (let y = 36; y < 276; y++) {
-        for (let i = (y * 640 + 192) * 4; i < (y * 640 + 312) * 4; i += 4) {
-          h = (Math.imul(h, 31) + b[i] + 7 * b[i + 1] + 13 * b[i + 2]) | 0;
-        }
-      }
-      return h;
-    };
     const paint = Module.paint;
     const changes = [];
     let previous = null;
     Module.paint = (b, ...rows) => {
-      const h = wellHash(b);
+      const h = window.wellHash(b);
       if (previous !== null && h !== previous) {
         changes.push(performance.now());
       }

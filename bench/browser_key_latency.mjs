@@ -25,7 +25,7 @@
 // Prints the shortest, median and longest latency, and how many presses
 // were counted. It asserts nothing.
 import path from 'node:path';
-import { firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
 
 const [pageFolderArg, pressesArg] = process.argv.slice(2);
 const presses = pressesArg === undefined ? 20 : Number(pressesArg);
@@ -49,22 +49,14 @@ try {
   await page.waitForTimeout(1000);
   await page.keyboard.press('x');
   await page.waitForTimeout(1500);
+  await defineWellHash(page);
   await page.evaluate(() => {
-    const wellHash = (b) => {
-      let h = 0;
-      for (let y = 36; y < 276; y++) {
-        for (let i = (y * 640 + 192) * 4; i < (y * 640 + 312) * 4; i += 4) {
-          h = (Math.imul(h, 31) + b[i] + 7 * b[i + 1] + 13 * b[i + 2]) | 0;
-        }
-      }
-      return h;
-    };
     const paint = Module.paint;
     window.changeTimes = [];
     window.keyTimes = [];
     let previous = null;
     Module.paint = (b, ...rows) => {
-      const h = wellHash(b);
+      const h = window.wellHash(b);
       if (previous !== null && h !== previous) {
         window.changeTimes.push(performance.now());
       }

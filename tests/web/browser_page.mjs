@@ -82,3 +82,19 @@ export async function loadGame(page, url) {
   await page.waitForFunction(() => window.zaldor && window.zaldor.firstPicture !== null, null, { timeout: 20000 });
   return page.evaluate(() => window.zaldor.firstPicture);
 }
+
+// Gives the page window.wellHash(pixels): a hash of the well's part of a
+// painted 640x350 RGBA picture, to tell when the well changed.
+export function defineWellHash(page) {
+  return page.evaluate(() => {
+    window.wellHash = (b) => {
+      let h = 0;
+      for (let y = 36; y < 276; y++) {
+        for (let i = (y * 640 + 192) * 4; i < (y * 640 + 312) * 4; i += 4) {
+          h = (Math.imul(h, 31) + b[i] + 7 * b[i + 1] + 13 * b[i + 2]) | 0;
+        }
+      }
+      return h;
+    };
+  });
+}
