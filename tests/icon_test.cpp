@@ -22,7 +22,10 @@ struct RgbaPicture {
     unsigned height = 0;
     std::vector<uint8_t> rgba;
 
-    const uint8_t* at(unsigned x, unsigned y) const { return &rgba[(y * width + x) * 4]; }
+    const uint8_t* at(unsigned x, unsigned y) const
+    {
+        return &rgba[(y * width + x) * 4];
+    }
 };
 
 // Decoded as a desktop or SDL would: whatever the file's kind, 8-bit RGBA.

@@ -74,9 +74,18 @@ private:
 // The settings service pointed at a file for one test, and at none after.
 class SettingsFile : public testing::Test {
 protected:
-    void SetUp() override { keep_settings_in(path()); }
-    void TearDown() override { keep_settings_in(""); }
-    std::string path() const { return folder_ / "config/zaldor/settings"; }
+    void SetUp() override
+    {
+        keep_settings_in(path());
+    }
+    void TearDown() override
+    {
+        keep_settings_in("");
+    }
+    std::string path() const
+    {
+        return folder_ / "config/zaldor/settings";
+    }
 
 private:
     TempFolder folder_;

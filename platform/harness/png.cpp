@@ -18,7 +18,7 @@ void on_error(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp, png_const_charp) { }
 
 // Apart from write_png: libpng leaves by longjmp on a fault, which must
 // jump over no C++ object.

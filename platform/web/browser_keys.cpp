@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // The one character a key types, or -1 when its name is not one character.

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-
 // The bytes of a key press, from the event's key (what it types, or the
 // key's name) and code (where the key sits): characters in the console's
 // code page, Enter, Escape, Backspace and Tab, extended keys as 0 and the
