@@ -45,6 +45,14 @@ constexpr int64_t FRAME_NS = 1000000000 / 60;
 // still picture misses nothing by them, and a key ends a turn at once. The
 // first turn after the picture moves is one frame again.
 constexpr int MAX_TURN_FRAMES = 4;
+// A picture that moves at a steady pace (a piece falling, the title's
+// prompts) is left alone until a frame before its next move is due, then
+// watched a frame at a time until two frames after, so that move is shown in
+// its own frame. Such a turn lasts PACED_TURN_FRAMES at most, so a change off
+// the pace is still shown soon.
+constexpr int PACED_TURN_FRAMES = 12;
+constexpr int64_t SHORTEST_PACE = 6 * FRAME_NS;
+constexpr int64_t LONGEST_PACE = 5000 * MS;
 constexpr int64_t FOREVER = -1;
 
 bool page_is_open = false;
@@ -55,6 +63,8 @@ bool must_repaint = true;
 int64_t last_present = -1000000000000;
 int64_t last_turn_end = 0; // wall time the browser's last turn ended
 int turn_frames = 1;       // how long the next turn lasts while the game waits on the wall clock
+int64_t last_move = 0;     // wall time the picture last changed
+int64_t pace = 0;          // the time between its last two changes
 PlayerSettings settings_shown;
 
 // Only the rows that changed are converted and handed to the canvas: the
@@ -167,6 +177,35 @@ void close_page()
     page_close();
 }
 
+// Shows what changed, and notes the pace at which the picture moves.
+bool show_moves(int64_t now)
+{
+    if (!show_changes()) {
+        return false;
+    }
+    pace = now - last_move;
+    last_move = now;
+    return true;
+}
+
+// When the game's next turn starts while nothing but the clock moves it on.
+int64_t next_turn(int64_t now, bool moved)
+{
+    turn_frames = moved ? 1 : std::min(turn_frames + 1, MAX_TURN_FRAMES);
+    const int64_t growing = last_turn_end + turn_frames * FRAME_NS;
+    if (pace < SHORTEST_PACE || pace > LONGEST_PACE) {
+        return growing;
+    }
+    const int64_t watch_from = last_move + pace - FRAME_NS;
+    if (now < watch_from) {
+        return std::min(watch_from, last_turn_end + PACED_TURN_FRAMES * FRAME_NS);
+    }
+    if (now < watch_from + 3 * FRAME_NS) {
+        return last_turn_end + FRAME_NS;
+    }
+    return growing;
+}
+
 void sleep_until(int64_t t)
 {
     for (;;) {
@@ -182,17 +221,20 @@ void sleep_until(int64_t t)
             // Behind the wall clock the game catches up without waiting;
             // still the browser gets its turn once a frame.
             if (now >= last_turn_end + FRAME_NS) {
-                show_changes();
+                show_moves(now);
                 take_turn(now);
             }
             return;
         }
         // A key that ended the last turn early is taken at this deadline,
         // and shown at once; otherwise the game next runs a turn later.
-        const bool moved = show_changes();
-        const bool key = buffered_keys_waiting();
-        turn_frames = moved || key ? 1 : std::min(turn_frames + 1, MAX_TURN_FRAMES);
-        take_turn(key ? deadline : std::max(deadline, last_turn_end + turn_frames * FRAME_NS));
+        const bool moved = show_moves(now);
+        if (buffered_keys_waiting()) {
+            turn_frames = 1;
+            take_turn(deadline);
+        } else {
+            take_turn(std::max(deadline, next_turn(now, moved)));
+        }
     }
 }
 
