@@ -53,6 +53,10 @@ constexpr int MAX_TURN_FRAMES = 4;
 constexpr int PACED_TURN_FRAMES = 12;
 constexpr int64_t SHORTEST_PACE = 6 * FRAME_NS;
 constexpr int64_t LONGEST_PACE = 5000 * MS;
+// While the speaker sounds, and this long after its last change, the game
+// runs every frame whatever the picture does: the page lays each tone out a
+// little ahead (40 ms), and a longer turn would find its time gone by.
+constexpr int64_t SOUND_WATCH = 250 * MS;
 constexpr int64_t FOREVER = -1;
 
 bool page_is_open = false;
@@ -65,6 +69,8 @@ int64_t last_turn_end = 0; // wall time the browser's last turn ended
 int turn_frames = 1;       // how long the next turn lasts while the game waits on the wall clock
 int64_t last_move = 0;     // wall time the picture last changed
 int64_t pace = 0;          // the time between its last two changes
+uint32_t speaker_hz = 0;   // what the speaker sounds now; 0: silence
+int64_t last_tone = 0;     // wall time of the speaker's last change
 PlayerSettings settings_shown;
 
 // Only the rows that changed are converted and handed to the canvas: the
@@ -191,6 +197,10 @@ bool show_moves(int64_t now)
 // When the game's next turn starts while nothing but the clock moves it on.
 int64_t next_turn(int64_t now, bool moved)
 {
+    if (speaker_hz != 0 || now - last_tone < SOUND_WATCH) {
+        turn_frames = 1;
+        return last_turn_end + FRAME_NS;
+    }
     turn_frames = moved ? 1 : std::min(turn_frames + 1, MAX_TURN_FRAMES);
     const int64_t growing = last_turn_end + turn_frames * FRAME_NS;
     if (pace < SHORTEST_PACE || pace > LONGEST_PACE) {
@@ -268,6 +278,8 @@ void show_now()
 void tone(int64_t t, uint32_t hz)
 {
     page_tone(static_cast<double>(t), static_cast<int>(hz));
+    speaker_hz = hz;
+    last_tone = wall_ns();
 }
 
 void press(const uint8_t* bytes, int n)
