@@ -522,9 +522,8 @@ void capture_window(const char* path)
 }
 
 // The texture takes the window's own 32-bit pixel format when the renderer
-// has it: SDL's drawing then scales rows as they are, without converting
-// every pixel of every present (a third of the copy at 640x480, two thirds
-// at 1280x960).
+// has it: SDL then copies its rows as they are, without converting every
+// pixel of every present.
 Uint32 best_texture_format()
 {
     const Uint32 window_format = SDL_GetWindowPixelFormat(window);
