@@ -16,8 +16,9 @@
 //   of five launches.
 // - Launch to first non-black pixel: from just before fork() to the first poll
 //   of the root window's pixels (XGetImage over the first mapped window's
-//   area, polled without pause, a few ms apart) that finds a pixel not black;
-//   five launches, median and range.
+//   area, polled with a 1 ms pause between looks, so the watcher does not
+//   keep the X server from drawing) that finds a pixel not black; five
+//   launches, median and range.
 // - Peak memory at the title: VmHWM of /proc/PID/status 3 s after launch.
 // - CPU at the menu, and in play with no keys: the CPU time of all the
 //   process's threads (/proc/PID/task/*/schedstat, in ns) over 10 s, as a share of one core.
@@ -253,9 +254,10 @@ Launch watch_launch(Display* x, const Game& g, const std::string& display)
         if (have_area && l.first_pixel_ms < 0 && any_lit(grab(x, l.area))) {
             l.first_pixel_ms = now_ms() - start;
         }
-        if (l.first_pixel_ms >= 0) {
-            pause_ms(5);
-        }
+        // A millisecond between looks: polling without pause keeps the X
+        // server busy copying pixels out, and the game's first picture
+        // waits behind those copies.
+        pause_ms(l.first_pixel_ms >= 0 ? 5 : 1);
     }
     XSelectInput(x, DefaultRootWindow(x), NoEventMask);
     return l;
