@@ -9,6 +9,8 @@ struct PlayerSettings {
     uint8_t keys[8];
     bool extended[8];
     bool sound_on;
+
+    bool operator==(const PlayerSettings&) const = default;
 };
 
 // At start-up: true, with the settings saved by an earlier run, when this

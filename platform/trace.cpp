@@ -23,8 +23,9 @@ bool tracing()
 
 void trace_event(const char* ev, const char* fields)
 {
-    write_trace_event(game_time(), ev, fields);
+    const int64_t t = game_time();
+    write_trace_event(t, ev, fields);
     if (listener != nullptr) {
-        listener(game_time(), ev, fields);
+        listener(t, ev, fields);
     }
 }

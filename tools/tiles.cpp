@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "levels/readers.h"
@@ -400,11 +401,6 @@ bool write_pam_with_clear(const char* path, const std::vector<uint8_t>& colours,
     return std::fclose(out) == 0 && !failed;
 }
 
-bool ends_with(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 int draw_icon(const char* size_text, const char* dat, const char* png)
 {
     char* end = nullptr;
@@ -433,8 +429,8 @@ int draw_icon(const char* size_text, const char* dat, const char* png)
             }
         }
     }
-    const bool written =
-        ends_with(png, ".pam") ? write_pam_with_clear(png, pixels, n) : write_png_with_clear(png, pixels.data(), n, n);
+    const bool written = std::string_view(png).ends_with(".pam") ? write_pam_with_clear(png, pixels, n)
+                                                                 : write_png_with_clear(png, pixels.data(), n, n);
     if (!written) {
         std::fprintf(stderr, "tiles: cannot write %s\n", png);
         return 1;

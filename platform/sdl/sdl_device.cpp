@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_read_back.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
@@ -479,46 +480,16 @@ struct ClockHold {
     ClockHold& operator=(const ClockHold&) = delete;
 };
 
-// A test asks for what the window shows, read back from the renderer and
-// brought back to 640x350 colour numbers: one sample at the middle of each
-// pixel's patch. Nothing is written if a sample is not a palette colour.
+// A test asks for what the window shows, as the page's colour numbers.
+// Nothing is written if a sample is not a palette colour.
 void capture_window(const char* path)
 {
     update_texture();
     paint(true);
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    auto* read_back = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
-    auto* indices = static_cast<uint8_t*>(std::malloc(PIXEL_COUNT));
-    if (read_back == nullptr || indices == nullptr ||
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back, w * 4) != 0) {
-        std::free(read_back);
-        std::free(indices);
-        return;
+    const std::vector<uint8_t> picture = read_back_picture(renderer);
+    if (!picture.empty() && std::all_of(picture.begin(), picture.end(), [](uint8_t c) { return c < 16; })) {
+        write_png(path, picture.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
     }
-    const SDL_Rect r = frame();
-    bool ok = true;
-    for (int y = 0; y < SCREEN_HEIGHT && ok; y++) {
-        const int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
-        for (int x = 0; x < SCREEN_WIDTH && ok; x++) {
-            const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
-            const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
-            int c = 0;
-            while (c < 16 &&
-                   (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
-                    PALETTE[c][2] != (v & 255))) {
-                c++;
-            }
-            ok = c < 16;
-            indices[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
-        }
-    }
-    if (ok) {
-        write_png(path, indices, SCREEN_WIDTH, SCREEN_HEIGHT);
-    }
-    std::free(read_back);
-    std::free(indices);
 }
 
 // The texture takes the window's own 32-bit pixel format when the renderer

@@ -97,12 +97,6 @@ void present()
     last_present = wall_ns();
 }
 
-bool same_settings(const PlayerSettings& a, const PlayerSettings& b)
-{
-    return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 &&
-        std::memcmp(a.extended, b.extended, sizeof a.extended) == 0 && a.sound_on == b.sound_on;
-}
-
 // Before the browser's turn the page gets what changed: the picture, once
 // drawing has moved it on, and the keys and sound the player now has. True
 // when the picture was presented.
@@ -112,7 +106,7 @@ bool show_changes()
         return false;
     }
     const PlayerSettings& now = current_settings();
-    if (!same_settings(now, settings_shown)) {
+    if (now != settings_shown) {
         settings_shown = now;
         page_settings(settings_text(now).c_str());
     }

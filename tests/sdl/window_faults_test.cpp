@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/clock_control.h"
 #include "platform/held_clock.h"
+#include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
 #include "tests/support/trace_reader.h"
@@ -72,27 +73,6 @@ bool same_sound(const std::string& window, const std::string& headless, int64_t 
     const size_t data = static_cast<size_t>(ms * 441 / 10) * 2;
     return window.size() == 44 + data && headless.size() >= window.size() &&
         window.compare(44, data, headless, 44, data) == 0;
-}
-
-void push(SDL_Event ev)
-{
-    SDL_PushEvent(&ev);
-}
-
-// A key as the player types it: its key event, and its text when it has one.
-void type_key(SDL_Scancode scan, SDL_Keycode sym, const char* text)
-{
-    SDL_Event k{};
-    k.type = SDL_KEYDOWN;
-    k.key.keysym.scancode = scan;
-    k.key.keysym.sym = sym;
-    push(k);
-    if (text != nullptr) {
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
-        push(t);
-    }
 }
 
 // 16-bit samples of a raw file, or of a WAV file past its header.
@@ -184,11 +164,7 @@ TEST_F(WindowFaults, ClosingTheWindowEndsCleanly)
         std::thread closer([&] {
             if (c.pause) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-                SDL_Event p{};
-                p.type = SDL_KEYDOWN;
-                p.key.keysym.scancode = SDL_SCANCODE_PAUSE;
-                p.key.keysym.sym = SDLK_PAUSE;
-                push(p);
+                press(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
                 while ((clock_holds() & HELD_BY_PAUSE) == 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
@@ -271,13 +247,13 @@ TEST_F(WindowFaults, ClosedLiveRunReplaysToTheSameTrace)
     DataFolder d;
     std::thread player([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        type_key(SDL_SCANCODE_SPACE, SDLK_SPACE, " ");
+        press(SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ");
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        type_key(SDL_SCANCODE_X, SDLK_x, "x");
+        press(SDL_SCANCODE_X, SDLK_x, 0, "x");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (int i = 0; i < 60; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            type_key(SDL_SCANCODE_KP_2, SDLK_KP_2, "2");
+            press(SDL_SCANCODE_KP_2, SDLK_KP_2, 0, "2");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         SDL_Event q{};

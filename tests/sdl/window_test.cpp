@@ -19,29 +19,21 @@
 #include "platform/held_clock.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_control.h"
-#include "platform/palette.h"
 #include "platform/pc_keys.h"
 #include "platform/run_end.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_read_back.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/square_wave.h"
+#include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/xvfb.h"
 
 namespace {
-
-SDL_Keysym keysym(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0)
-{
-    SDL_Keysym k{};
-    k.scancode = scan;
-    k.sym = sym;
-    k.mod = mod;
-    return k;
-}
 
 std::vector<uint8_t> bytes_of(const SDL_Keysym& k)
 {
@@ -352,12 +344,11 @@ std::vector<uint8_t> shown_pixels()
     return std::vector<uint8_t>(shown_page(), shown_page() + SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 
-// What the device's window holds now, read back from its renderer and brought
-// back to 640x350 colour numbers: one sample at the middle of each pixel's
-// patch, as the device's own capture takes it; a sample off the palette reads
-// as 16. Empty when the window cannot be read back: only SDL's software
-// renderer, the one the device picks on a virtual X server, keeps what it
-// presented (a graphics card's back buffer is undefined after a present).
+// What the device's window holds now, as the device's own capture reads it;
+// a sample off the palette reads as 16. Empty when the window cannot be read
+// back: only SDL's software renderer, the one the device picks on a virtual X
+// server, keeps what it presented (a graphics card's back buffer is undefined
+// after a present).
 std::vector<uint8_t> window_picture()
 {
     // The device opens one window at a time; SDL numbers windows from 1.
@@ -370,30 +361,7 @@ std::vector<uint8_t> window_picture()
     if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
         return {};
     }
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    std::vector<uint32_t> read_back(static_cast<size_t>(w) * h);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back.data(), w * 4) != 0) {
-        return {};
-    }
-    const SDL_Rect r = picture_frame(w, h);
-    std::vector<uint8_t> picture(SCREEN_WIDTH * SCREEN_HEIGHT);
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
-        const int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
-        for (int x = 0; x < SCREEN_WIDTH; x++) {
-            const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
-            const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
-            int c = 0;
-            while (c < 16 &&
-                   (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
-                    PALETTE[c][2] != (v & 255))) {
-                c++;
-            }
-            picture[static_cast<size_t>(y) * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
-        }
-    }
-    return picture;
+    return read_back_picture(renderer);
 }
 
 TEST_F(Window, ShowsTheVisualPage)
@@ -421,26 +389,6 @@ TEST_F(Window, ShowsTheVisualPage)
     ASSERT_TRUE(write_png(expected.c_str(), black.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(read_file(capture) == read_file(expected)) << "page 1 is not black";
     unsetenv("ZALDOR_WINDOW_CAPTURE");
-}
-
-void push(const SDL_Event& ev)
-{
-    SDL_Event copy = ev;
-    ASSERT_EQ(SDL_PushEvent(&copy), 1);
-}
-
-void press(SDL_Scancode scan, SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr)
-{
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.keysym = keysym(scan, sym, mod);
-    push(ev);
-    if (text != nullptr) {
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
-        push(t);
-    }
 }
 
 std::vector<uint8_t> take_typed()

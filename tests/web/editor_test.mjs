@@ -17,6 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { firstTab, openBrowser, servePage } from './browser_page.mjs';
+import { check, endChecks } from './checks.mjs';
 import { readPng } from './png.mjs';
 
 const args = process.argv.slice(2);
@@ -26,14 +27,6 @@ const [pageFolder, binary, dataFolder] = args.map((p) => p && path.resolve(p));
 if (!pageFolder || !binary || !dataFolder) {
   console.error('usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]');
   process.exit(64);
-}
-
-let failures = 0;
-function check(passed, text) {
-  console.log((passed ? 'ok   ' : 'FAIL ') + text);
-  if (!passed) {
-    failures++;
-  }
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-editor-'));
@@ -529,8 +522,4 @@ try {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
-if (failures > 0) {
-  console.log(`${failures} check(s) failed`);
-  process.exit(1);
-}
-console.log('the level editor works');
+endChecks('the level editor works');

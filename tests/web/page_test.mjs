@@ -18,6 +18,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { check, endChecks } from './checks.mjs';
 import { readPng } from './png.mjs';
 
 const [pageFolder, binary, dataFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -28,15 +29,6 @@ if (!pageFolder || !binary || !dataFolder) {
 
 const WIDTH = 640;
 const HEIGHT = 350;
-let failures = 0;
-
-function check(passed, text) {
-  console.log((passed ? 'ok   ' : 'FAIL ') + text);
-  if (!passed) {
-    failures++;
-  }
-}
-
 // How many pixels of the canvas (RGBA) differ from the shot (RGB), and the first.
 function differences(canvasPixels, shotPixels) {
   let count = 0;
@@ -443,8 +435,4 @@ try {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
-if (failures > 0) {
-  console.log(`${failures} check(s) failed`);
-  process.exit(1);
-}
-console.log('the browser page plays');
+endChecks('the browser page plays');

@@ -1,0 +1,36 @@
+// What a window shows, read back as the page's colour numbers.
+#include "platform/sdl/window_read_back.h"
+
+#include "platform/graphics.h"
+#include "platform/palette.h"
+#include "platform/sdl/window_frame.h"
+
+std::vector<uint8_t> read_back_picture(SDL_Renderer* renderer)
+{
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+        return {};
+    }
+    std::vector<uint32_t> read_back(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back.data(), w * 4) != 0) {
+        return {};
+    }
+    const SDL_Rect r = picture_frame(w, h);
+    std::vector<uint8_t> picture(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const int wy = r.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(r.h) / (2 * SCREEN_HEIGHT));
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            const int wx = r.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(r.w) / (2 * SCREEN_WIDTH));
+            const uint32_t v = read_back[static_cast<size_t>(wy) * w + wx];
+            int c = 0;
+            while (c < 16 &&
+                   (PALETTE[c][0] != ((v >> 16) & 255) || PALETTE[c][1] != ((v >> 8) & 255) ||
+                    PALETTE[c][2] != (v & 255))) {
+                c++;
+            }
+            picture[static_cast<size_t>(y) * SCREEN_WIDTH + x] = static_cast<uint8_t>(c);
+        }
+    }
+    return picture;
+}

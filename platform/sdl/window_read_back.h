@@ -1,0 +1,12 @@
+// What a window shows, read back as the page's colour numbers: the capture a test asks for, and the tests' own look.
+// Private to the platform: the game never includes it.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+// What the renderer's output holds, brought back to 640x350 colour numbers:
+// one sample at the middle of each pixel's patch in the picture's frame; a
+// sample off the palette reads as 16. Empty when it cannot be read back.
+std::vector<uint8_t> read_back_picture(SDL_Renderer* renderer);
