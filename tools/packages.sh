@@ -17,4 +17,4 @@ install_packages() {
     fi
 }
 
-GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev libssl-dev"
