@@ -140,7 +140,7 @@ public:
         }
         const auto levels = body->find("levels");
         if (levels == body->end() || !levels->is_string() || !is_sha256(levels->get<std::string>())) {
-            refuse(res, 400, "\"levels\" must be the SHA-256 of a level file, in lower-case hex.");
+            refuse(res, 400, "The level file must be given as its SHA-256, in lower-case hex.");
             return;
         }
         const std::string level_file = levels->get<std::string>();
@@ -170,11 +170,11 @@ public:
         const auto name = body->find("name");
         const auto keys = body->find("keys");
         if (name == body->end() || !name->is_string()) {
-            refuse(res, 400, "\"name\" must be a string.");
+            refuse(res, 400, "The name must be given as a string.");
             return;
         }
         if (keys == body->end() || !keys->is_string()) {
-            refuse(res, 400, "\"keys\" must be a string: the key script.");
+            refuse(res, 400, "The key script must be given as a string.");
             return;
         }
         const std::string& player = name->get_ref<const std::string&>();
@@ -281,7 +281,7 @@ public:
         const int64_t limit = number_parameter(req, "limit", 10, MAX_LIMIT);
         const int64_t offset = number_parameter(req, "offset", 0, 100000000);
         if (limit < 1 || offset < 0) {
-            refuse(res, 400, "\"limit\" must be a whole number from 1 to 100 and \"offset\" one from 0.");
+            refuse(res, 400, "The limit must be a whole number from 1 to 100, and the offset one from 0.");
             return;
         }
         if (!is_sha256(level_file) || !db_.level_file(level_file)) {
