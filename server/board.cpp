@@ -144,7 +144,7 @@ public:
             return;
         }
         const std::string level_file = levels->get<std::string>();
-        if (!db_.level_file(level_file)) {
+        if (!db_.knows_level_file(level_file)) {
             refuse(res, 404, "This board knows no level file with that SHA-256.");
             return;
         }
@@ -284,13 +284,16 @@ public:
             refuse(res, 400, "The limit must be a whole number from 1 to 100, and the offset one from 0.");
             return;
         }
-        if (!is_sha256(level_file) || !db_.level_file(level_file)) {
+        const std::vector<BoardEntry> board =
+            is_sha256(level_file) ? db_.board(level_file, limit, offset) : std::vector<BoardEntry>();
+        // Asked only of an empty page, so a board read is one query.
+        if (board.empty() && (!is_sha256(level_file) || !db_.knows_level_file(level_file))) {
             refuse(res, 404, "This board knows no level file with that SHA-256.");
             return;
         }
         json entries = json::array();
         int64_t rank = offset;
-        for (const BoardEntry& e : db_.board(level_file, limit, offset)) {
+        for (const BoardEntry& e : board) {
             entries.push_back({{"rank", ++rank},
                                {"name", e.name},
                                {"score", e.score},

@@ -54,6 +54,7 @@ public:
     // Each call may throw DatabaseUnavailable.
     virtual void add_level_file(const std::string& sha256, const std::string& bytes, int64_t now_ms) = 0;
     virtual std::optional<std::string> level_file(const std::string& sha256) = 0;
+    virtual bool knows_level_file(const std::string& sha256) = 0;
     virtual std::vector<BoardSummary> boards() = 0;
 
     virtual int64_t runs_since(const std::string& address, int64_t since_ms) = 0;
@@ -87,6 +88,7 @@ const std::vector<Migration>& migrations();
 namespace sql {
 extern const char ADD_LEVEL_FILE[];
 extern const char LEVEL_FILE[];
+extern const char KNOWS_LEVEL_FILE[];
 extern const char BOARDS[];
 extern const char RUNS_SINCE[];
 extern const char ADD_RUN[];

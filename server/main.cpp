@@ -166,6 +166,9 @@ int main(int argc, char** argv)
     httplib::Server server;
     const int threads = o.http_threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Headers and body go out in separate writes: without this the body
+    // waits for the client's delayed acknowledgement, some 40 ms a request.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
     // A key script of 1 MB, escaped as JSON, with room for the name.

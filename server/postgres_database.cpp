@@ -16,6 +16,7 @@ struct Statement {
 const Statement STATEMENTS[] = {
     {"add_level_file", sql::ADD_LEVEL_FILE},
     {"level_file", sql::LEVEL_FILE},
+    {"knows_level_file", sql::KNOWS_LEVEL_FILE},
     {"boards", sql::BOARDS},
     {"runs_since", sql::RUNS_SINCE},
     {"add_run", sql::ADD_RUN},
@@ -95,6 +96,12 @@ public:
             }
             return pqxx::binarystring(r[0][0]).str();
         });
+    }
+
+    bool knows_level_file(const std::string& sha256) override
+    {
+        return read<bool>(
+            [&](pqxx::nontransaction& t) { return !t.exec_prepared("knows_level_file", sha256).empty(); });
     }
 
     std::vector<BoardSummary> boards() override

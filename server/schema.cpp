@@ -41,6 +41,7 @@ namespace sql {
 const char ADD_LEVEL_FILE[] = "INSERT INTO level_files (sha256, bytes, added_at) VALUES ($1, $2, $3)"
                               " ON CONFLICT (sha256) DO NOTHING";
 const char LEVEL_FILE[] = "SELECT bytes FROM level_files WHERE sha256 = $1";
+const char KNOWS_LEVEL_FILE[] = "SELECT 1 FROM level_files WHERE sha256 = $1";
 const char BOARDS[] = "SELECT l.sha256, COUNT(r.id) FROM level_files l"
                       " LEFT JOIN runs r ON r.level_file = l.sha256 AND r.submitted_at IS NOT NULL"
                       " GROUP BY l.sha256, l.added_at ORDER BY l.added_at, l.sha256";

@@ -173,6 +173,12 @@ public:
         return q.text(0);
     }
 
+    bool knows_level_file(const std::string& sha256) override
+    {
+        auto c = pool_.borrow();
+        return Query(*c, sql::KNOWS_LEVEL_FILE).bind(sha256).step();
+    }
+
     std::vector<BoardSummary> boards() override
     {
         auto c = pool_.borrow();
