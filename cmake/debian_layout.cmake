@@ -9,9 +9,10 @@ list(FILTER programs INCLUDE REGEX "/bin/zaldor(-server)?$")
 file(GLOB_RECURSE manual_pages ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor.6 ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor-server.6)
 list(LENGTH programs program_count)
 list(LENGTH manual_pages page_count)
-if(NOT program_count EQUAL 2 OR NOT page_count EQUAL 2)
+# The server is there unless the build left it out (-DZALDOR_SERVER=OFF).
+if(program_count LESS 1 OR program_count GREATER 2 OR page_count LESS 1)
   message(FATAL_ERROR "the staged installation in ${CPACK_TEMPORARY_INSTALL_DIRECTORY} "
-                      "should hold bin/zaldor, bin/zaldor-server and their manual pages")
+                      "should hold bin/zaldor (and bin/zaldor-server) and their manual pages")
 endif()
 list(GET programs 0 first_program)
 get_filename_component(bin_folder ${first_program} DIRECTORY)
