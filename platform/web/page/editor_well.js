@@ -118,6 +118,7 @@ function applyZoom() {
   overlay.height = Math.round(height * scales.painted * ratio);
   $('zoom').value = String(state.zoom);
   drawOverlay();
+  placePointerFrame();
 }
 
 export function setZoom(zoom) {
@@ -185,7 +186,8 @@ export function cellAt(ev, clamp = false) {
   return column >= 0 && column < WELL_COLUMNS && row >= 0 && row < WELL_ROWS ? { row, column } : null;
 }
 
-// The cell under the pointer, as the game counts rows and columns.
+// The cell under the pointer, as the game counts rows and columns, and a
+// frame around it that only moves: nothing is drawn again for it.
 export function showPointerCell(cell) {
   const same = cell && pointerCell && cell.row === pointerCell.row && cell.column === pointerCell.column;
   if (same || (!cell && !pointerCell)) {
@@ -193,7 +195,21 @@ export function showPointerCell(cell) {
   }
   pointerCell = cell;
   $('pointer-cell').textContent = cell ? `row ${cell.row}, column ${cell.column}` : 'row –, column –';
-  drawOverlay();
+  placePointerFrame();
+}
+
+function placePointerFrame() {
+  const frame = $('pointer-frame');
+  frame.hidden = pointerCell === null;
+  if (pointerCell === null) {
+    return;
+  }
+  const [width, , cellsX, cellsY, cell] = state.layout;
+  // The scale the zoom set, read from the style so no layout is forced.
+  const k = parseFloat($('well').style.width) / width;
+  frame.style.width = `${cell * k}px`;
+  frame.style.height = `${cell * k}px`;
+  frame.style.transform = `translate(${(cellsX + cell * pointerCell.column) * k}px, ${(cellsY + cell * pointerCell.row) * k}px)`;
 }
 
 // The rectangle a tool is drawing or moving, shown over the selection.
@@ -202,11 +218,15 @@ export function setOutline(region) {
   drawOverlay();
 }
 
-function strokeRegion(context, region, toPixels, dashed) {
+// A dashed edge around the region, over a dark one so it shows on any tile.
+function strokeRegion(context, region, toPixels, colour) {
   const a = toPixels(region.top, region.left);
   const b = toPixels(region.bottom + 1, region.right + 1);
-  context.setLineDash(dashed ? [4, 3] : []);
-  context.strokeRect(a.x + 0.5, a.y + 0.5, b.x - a.x - 1, b.y - a.y - 1);
+  for (const [style, dash] of [['#000', []], [colour, [4, 3]]]) {
+    context.strokeStyle = style;
+    context.setLineDash(dash);
+    context.strokeRect(a.x + 0.5, a.y + 0.5, b.x - a.x - 1, b.y - a.y - 1);
+  }
 }
 
 // The grid, the pointer's cell and the selection, drawn over the painted
@@ -224,6 +244,7 @@ export function drawOverlay() {
   if (state.grid) {
     context.strokeStyle = 'rgba(255, 255, 255, 0.35)';
     context.lineWidth = 1;
+    context.setLineDash([]);
     context.beginPath();
     for (let column = 0; column <= WELL_COLUMNS; column++) {
       const { x } = toPixels(0, column);
@@ -237,19 +258,12 @@ export function drawOverlay() {
     }
     context.stroke();
   }
-  context.lineWidth = Math.max(1, Math.round(k / 2));
+  context.lineWidth = Math.max(2, Math.round(k / 1.5));
   if (state.selection) {
-    context.strokeStyle = '#fff';
-    strokeRegion(context, state.selection, toPixels, true);
+    strokeRegion(context, state.selection, toPixels, '#fff');
   }
   if (outline) {
-    context.strokeStyle = '#ff0';
-    strokeRegion(context, outline, toPixels, true);
-  }
-  if (pointerCell) {
-    context.strokeStyle = '#0ff';
-    strokeRegion(context, { top: pointerCell.row, left: pointerCell.column, bottom: pointerCell.row,
-      right: pointerCell.column }, toPixels, false);
+    strokeRegion(context, outline, toPixels, '#ff0');
   }
 }
 
