@@ -876,6 +876,12 @@ try {
     await tapCell(19, 4);
     const row = (await loaderLevel(page, 4)).rows[19];
     check(row === '.23475566.', `by touch the eraser empties a cell and the brush paints one (${row})`);
+    await page.tap('#view');
+    const startShown = await page.evaluate(() => [document.getElementById('start-figure').offsetWidth > 0,
+      document.getElementById('painted-figure').offsetWidth > 0]);
+    await page.tap('#view');
+    check(startShown[0] && !startShown[1] && await page.isVisible('#painted-figure'),
+      'on a phone, Start swaps the well as written for the well as the level starts, and back');
     const phoneAxe = await seriousAxeViolations(page);
     check(phoneAxe.length === 0, 'axe-core finds no serious fault on the phone\'s layout' +
       (phoneAxe.length ? `: ${phoneAxe.join('; ')}` : ''));
