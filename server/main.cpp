@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "server/board.h"
@@ -169,6 +170,13 @@ int main(int argc, char** argv)
     // Headers and body go out in separate writes: without this the body
     // waits for the client's delayed acknowledgement, some 40 ms a request.
     server.set_tcp_nodelay(true);
+    // The library would also share the port with any other process that
+    // asks (SO_REUSEPORT): a second server started by mistake would take
+    // half the connections instead of failing to start.
+    server.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
     // A key script of 1 MB, escaped as JSON, with room for the name.
