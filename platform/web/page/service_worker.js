@@ -11,8 +11,15 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
 });
 
-// A new build takes over once no page of the old one is open, so a game in
-// play never mixes two builds' files; the old cache then goes.
+// A new build waits while pages of the old one are open, so a game in play
+// never mixes two builds' files, until a page asks it to take over (the
+// player reloaded, or chose to load it); the old cache then goes.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') {
+    self.skipWaiting();
+  }
+});
+
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter((n) => n.startsWith('zaldor-') && n !== CACHE).map((n) => caches.delete(n))))
