@@ -1,0 +1,80 @@
+// The game's page against outside checkers: html-validate's recommended rules, and axe-core in headless Chromium on a desktop and a phone.
+// The page must have no html-validate error, and no serious or critical
+// axe-core violation while it plays, with its message box open, and on a
+// phone with the touch buttons; its landmarks are one main and one h1.
+// Usage: node tests/web/page_checks_test.mjs PAGE_FOLDER
+//   (after "npm ci" in tests/web)
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { HtmlValidate } from 'html-validate';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { check, endChecks } from './checks.mjs';
+
+const [pageFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!pageFolder) {
+  console.error('usage: node tests/web/page_checks_test.mjs PAGE_FOLDER');
+  process.exit(64);
+}
+
+const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
+for (const name of ['index.html']) {
+  const report = await validator.validateFile(path.join(pageFolder, name));
+  const errors = report.results.flatMap((r) => r.messages).filter((m) => m.severity === 2);
+  check(errors.length === 0, `html-validate finds no error in ${name}` +
+    errors.map((m) => `\n     ${m.line}:${m.column} ${m.ruleId}: ${m.message}`).join(''));
+}
+
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// Runs axe-core on the page as it stands: the serious and critical violations, and the landmarks.
+async function audit(page) {
+  await page.addScriptTag({ path: axeSource });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return {
+      violations: result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
+      mains: document.querySelectorAll('main, [role="main"]').length,
+      headings: document.querySelectorAll('h1').length,
+    };
+  });
+}
+
+const { server, address } = await servePage(pageFolder);
+const closers = [];
+try {
+  const cases = [
+    ['on a desktop, at the title', {}, '?seed=1', null],
+    ['on a desktop, with a message open', {}, '?seed=x', null],
+    ['on a phone, at the title', PHONE, '?seed=1', null],
+    ['on a phone, in a game', PHONE, '?seed=1', 'button[data-key="space"]'],
+  ];
+  for (const [what, options, query, tap] of cases) {
+    const opened = await openBrowser(options);
+    closers.push(opened.close);
+    const page = await firstTab(opened.browser);
+    if (query === '?seed=x') {
+      await page.goto(address + query);
+      await page.waitForFunction(() => window.zaldor.failure !== null, null, { timeout: 20000 });
+    } else {
+      await loadGame(page, address + query);
+      await page.waitForTimeout(1000);
+    }
+    if (tap !== null) {
+      await page.tap(tap);
+      await page.waitForTimeout(800);
+    }
+    const found = await audit(page);
+    check(found.violations.length === 0, `${what}, axe-core finds no serious or critical violation` +
+      found.violations.map((v) => `\n     ${v}`).join(''));
+    check(found.mains === 1 && found.headings === 1, `${what}, the page has one main and one h1 ` +
+      `(${found.mains}, ${found.headings})`);
+  }
+} finally {
+  for (const close of closers) {
+    await close();
+  }
+  server.close();
+}
+
+endChecks('the page passes the outside checks');
