@@ -37,7 +37,7 @@ function startChromium() {
     `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
   const stop = () => new Promise((resolve) => {
     chromium.once('exit', () => {
-      fs.rmSync(profile, { recursive: true, force: true });
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       resolve();
     });
     chromium.kill();

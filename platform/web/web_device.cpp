@@ -162,6 +162,9 @@ bool open_page()
     must_repaint = true;
     presented.filled = false;
     present();
+    // The browser gets a turn before the game draws on, so loading and the
+    // first screen are not one long task that keeps the page from answering.
+    take_turn(wall_ns());
     settings_shown = current_settings();
     page_settings(settings_text(settings_shown).c_str());
     listen_to_trace(hear_trace);

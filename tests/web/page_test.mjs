@@ -420,6 +420,11 @@ try {
       check(header && header.toString('latin1', 1, 4) === 'PNG' && header.readUInt32BE(16) === side &&
         header.readUInt32BE(20) === side && icon.type === 'image/png', `the manifest's ${side}x${side} icon is a PNG of that size`);
     }
+    const maskable = manifest.icons.find((i) => String(i.purpose).split(' ').includes('maskable'));
+    const maskablePng = maskable && Buffer.from(await tab.evaluate((src) => fetch(src).then((r) => r.arrayBuffer())
+      .then((b) => [...new Uint8Array(b, 0, 24)]), new URL(maskable.src, manifestUrl).href));
+    check(maskablePng && maskablePng.toString('latin1', 1, 4) === 'PNG' && maskablePng.readUInt32BE(16) === 512,
+      'the manifest offers a maskable 512x512 icon');
     const controlled = await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
       { timeout: 15000 }).then(() => true, () => false);
     check(controlled, 'the service worker registers and takes the page');

@@ -8,7 +8,6 @@
   const context = canvas.getContext('2d', { alpha: false });
   const smooth = document.getElementById('smooth');
   const smoothContext = smooth.getContext('2d', { alpha: false });
-  const picture = new ImageData(640, 350);
   const hint = document.getElementById('hint');
   const sign = document.getElementById('sign');
   const note = document.getElementById('note');
@@ -218,11 +217,13 @@
       c.style.width = size.width + 'px';
       c.style.height = size.height + 'px';
     }
-    if (size === whole) {
+    const across = Math.max(1, Math.floor((size.width * ratio) / 640));
+    const down = Math.max(1, Math.floor((size.height * ratio) / 350));
+    // At whole factors of 1 the picture itself is smoothed: no copy needed.
+    screenBox.classList.toggle('soft', size !== whole && across === 1 && down === 1);
+    if (size === whole || (across === 1 && down === 1)) {
       smoothScale = null;
     } else {
-      const across = Math.max(1, Math.floor((size.width * ratio) / 640));
-      const down = Math.max(1, Math.floor((size.height * ratio) / 350));
       if (smoothScale === null || smoothScale[0] !== across || smoothScale[1] !== down) {
         smoothScale = [across, down];
         smooth.width = 640 * across;
@@ -590,6 +591,7 @@
       messages: [], module: null,
     };
     game = g;
+    blacken();
     state.firstPicture = null;
     state.ended = false;
     state.events = [];
@@ -1101,29 +1103,33 @@
     showPaused();
   }
 
-  function black(d, i) {
-    return (d[i] | d[i + 1] | d[i + 2]) === 0;
-  }
-
   // bytes: the whole picture as RGBA; the rows from first on (count of
   // them) are what changed since the last paint. Without them, all changed.
+  // Until a game's first picture the canvas is black, as is the game's
+  // first page: black rows need no drawing then.
   function paint(bytes, first, count) {
     const from = first === undefined ? 0 : first;
     const rows = count === undefined ? 350 : count;
-    if (rows > 0 && from >= 0) {
-      picture.data.set(bytes.subarray(from * 2560, (from + rows) * 2560), from * 2560);
-      context.putImageData(picture, 0, 0, 0, from, 640, rows);
-      copySmooth(from, rows);
-      // Only the rows that changed can hold the first picture's first pixel.
-      if (state.firstPicture === null) {
-        for (let i = from * 2560; i < (from + rows) * 2560; i += 4) {
-          if (!black(bytes, i)) {
-            state.firstPicture = performance.now();
-            break;
-          }
-        }
-      }
+    if (rows <= 0 || from < 0) {
+      return;
     }
+    if (state.firstPicture === null) {
+      const pixels = new Uint32Array(bytes.buffer, bytes.byteOffset + from * 2560, rows * 640);
+      if (pixels.every(function (p) { return (p & 0xffffff) === 0; })) {
+        return;
+      }
+      state.firstPicture = performance.now();
+    }
+    // Straight from the game's memory: no copy of its own.
+    const picture = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, 640 * 350 * 4), 640, 350);
+    context.putImageData(picture, 0, 0, 0, from, 640, rows);
+    copySmooth(from, rows);
+  }
+
+  function blacken() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    copySmooth(0, 350);
   }
 
   // The game is over: the player quit, or the replay came to its end.
@@ -1132,9 +1138,7 @@
     stopGame(g);
     state.ended = true;
     sign.hidden = true;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    copySmooth(0, 350);
+    blacken();
     if (g.replay !== null) {
       say(`The replay of ${quoted(g.replay.name)} has ended.`, {
         actions: [['watch it again', function () { startGame(g.replay); }], ['play', function () { startGame(); }]],

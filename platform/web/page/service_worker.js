@@ -4,7 +4,7 @@
 // The build writes in a digest of the files kept: a new build is a new cache.
 const CACHE = 'zaldor-@PAGE_VERSION@';
 const FILES = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'zaldor.js', 'zaldor.wasm',
-  'icon_192.png', 'icon_512.png', 'editor.html', 'editor.js', 'level_file.js', 'level_editor.js',
+  'icon_192.png', 'icon_512.png', 'icon_maskable_512.png', 'editor.html', 'editor.js', 'level_file.js', 'level_editor.js',
   'level_editor.wasm'];
 
 self.addEventListener('install', (event) => {
