@@ -34,6 +34,15 @@ async function browserWith(options) {
   return opened.browser;
 }
 
+// Runs a part of the test; a part that stops on an error fails, and the next goes on.
+async function section(name, part) {
+  try {
+    await part();
+  } catch (e) {
+    check(false, `${name} stopped: ${String(e.message).split('\n')[0]}`);
+  }
+}
+
 function started(page, url) {
   return loadGame(page, url).then(() => true, () => false);
 }
@@ -102,8 +111,9 @@ try {
   // A browser that keeps no site data: reading storage throws, as Chromium
   // does when the player blocks it. The game plays, the page says where
   // the recording stays, and the recording downloads.
-  {
+  await section('site data blocked', async () => {
     const tab = await desktop.newPage();
+    tab.setDefaultTimeout(8000);
     await tab.addInitScript(() => {
       for (const name of ['localStorage', 'sessionStorage']) {
         Object.defineProperty(window, name, {
@@ -126,13 +136,14 @@ try {
       check(/^seed 7\n[0-9]+ space\s*$/.test(fs.readFileSync(file, 'utf8')), 'and its recording downloads');
     }
     await tab.close();
-  }
+  });
 
   // Key scripts the game cannot replay are named, with the line, in a box
   // that closes; the game goes on, and a reload brings no box back. A
   // script just under 8 MB replays; one over it is refused saying so.
-  {
+  await section('bad key scripts', async () => {
     const tab = await desktop.newPage();
+    tab.setDefaultTimeout(8000);
     await loadGame(tab, address + '?seed=7');
     await tab.waitForTimeout(1000);
     const scripts = [
@@ -171,13 +182,14 @@ try {
     check(!(await message(tab)).seen && !(await tab.evaluate(() => window.zaldor.replaying)),
       'a reload after them brings no message and no replay back');
     await tab.close();
-  }
+  });
 
   // The browser keeps F1-F12, Tab and Esc (F5 reloads, Tab moves the focus)
   // and the game gets them too; the game's own keys are kept from the
   // browser; a function key, Tab or Esc made a play key is the game's alone.
-  {
+  await section('browser keys', async () => {
     const tab = await desktop.newPage();
+    tab.setDefaultTimeout(8000);
     await loadGame(tab, address + '?seed=11');
     await tab.waitForTimeout(1000);
     await tab.evaluate(() => {
@@ -231,11 +243,12 @@ try {
     check(hint.includes('↓ down') && hint.includes('Tab ') && !hint.includes('down down'),
       `the hint shows the arrow as an arrow: ${JSON.stringify(hint)}`);
     await tab.close();
-  }
+  });
 
   // An address's level past the closing level: one plain line.
-  {
+  await section('level out of range', async () => {
     const tab = await desktop.newPage();
+    tab.setDefaultTimeout(8000);
     await tab.goto(address + '?level=32');
     await tab.waitForFunction(() => window.zaldor && window.zaldor.failure !== null, null, { timeout: 20000 })
       .catch(() => {});
@@ -243,13 +256,14 @@ try {
     check(m.seen && !m.text.includes('\n') && m.text.includes('32') && m.text.includes('1 to 31') &&
       !m.text.includes('--level') && !m.text.includes('status'), `?level=32 says so plainly: ${JSON.stringify(m.text)}`);
     await tab.close();
-  }
+  });
 
   // Filling the screen at 1366x768: the picture is made twice as tall by
   // copying rows, then smoothed to its size, so every row has the same
   // height; the tab's title says when the game is paused.
-  {
+  await section('filling and pause title', async () => {
     const tab = await desktop.newPage();
+    tab.setDefaultTimeout(8000);
     await tab.setViewportSize({ width: 1366, height: 768 });
     await loadGame(tab, address + '?seed=4242');
     await tab.waitForTimeout(1000);
@@ -280,106 +294,114 @@ try {
     await tab.waitForTimeout(300);
     check((await tab.title()) === 'ZALDOR (paused)', `paused, the tab says so in English: ${await tab.title()}`);
     await tab.close();
-  }
+  });
 
   // Nothing moves while the page loads, even when the browser paints
   // before the page's script arrives: the layout shift stays under 0.02.
   for (const [what, options] of [['desktop', {}], ['phone', PHONE]]) {
-    const browser = await browserWith(options);
-    const tab = await firstTab(browser);
-    await tab.addInitScript(() => {
-      window.shift = 0;
-      new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) {
-          window.shift += e.hadRecentInput ? 0 : e.value;
-        }
-      }).observe({ type: 'layout-shift', buffered: true });
+    await section(`layout shift on a ${what}`, async () => {
+      const browser = await browserWith(options);
+      const tab = await firstTab(browser);
+      await tab.addInitScript(() => {
+        window.shift = 0;
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) {
+            window.shift += e.hadRecentInput ? 0 : e.value;
+          }
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await tab.route('**/page.js', (route) => setTimeout(() => route.continue(), 700));
+      await loadGame(tab, address + '?seed=1');
+      await tab.waitForTimeout(1000);
+      const shift = await tab.evaluate(() => window.shift);
+      check(shift < 0.02, `on a ${what}, the page loads with a layout shift of ${shift.toFixed(3)}`);
     });
-    await tab.route('**/page.js', (route) => setTimeout(() => route.continue(), 700));
-    await loadGame(tab, address + '?seed=1');
-    await tab.waitForTimeout(1000);
-    const shift = await tab.evaluate(() => window.shift);
-    check(shift < 0.02, `on a ${what}, the page loads with a layout shift of ${shift.toFixed(3)}`);
   }
 
-  // A phone: two thumbs on the buttons or the picture zoom nothing; the bar,
-  // which holds text, still zooms.
+  // A phone, with the editor's nearly full first level to play; each part
+  // starts from a fresh page at the title.
   const phoneBrowser = await browserWith(PHONE);
   const phone = await firstTab(phoneBrowser);
+  phone.setDefaultTimeout(8000);
   const phoneCdp = await phoneBrowser.newCDPSession(phone);
   await phone.goto(address + '?seed=1');
   await phone.evaluate((text) => localStorage.setItem('zaldor.editor.levels', text), nearlyFullLevels());
-  await loadGame(phone, address + '?levels=editor&seed=3');
-  await phone.waitForTimeout(1200);
-  for (const [what, a, b] of [
-    ['two stage buttons', 'button[data-key="7"]', 'button[data-key="k"]'],
-    ['the picture', '#screen', '#screen'],
-  ]) {
-    const pa = await center(phone, a);
-    const pb = await center(phone, b);
-    if (a === b) {
-      pa.x -= 40;
-      pb.x += 40;
-    }
-    const zoom = await pinch(phone, phoneCdp, pa, pb);
-    check(zoom.scale === 1 && zoom.left === 0 && zoom.top === 0, `two thumbs moving apart on ${what} zoom nothing (${JSON.stringify(zoom)})`);
-  }
-  if (await phone.evaluate(() => window.zaldor.phase !== 'menu')) {
+  const freshPhone = async () => {
     await loadGame(phone, address + '?levels=editor&seed=3');
-  }
+    await phone.waitForTimeout(1200);
+  };
 
-  // Every button on the phone is 44 px or more each way, upright and on
-  // its side; the pause button is with the pad.
-  for (const [how, size] of [['upright', PHONE.viewport], ['on its side', { width: 851, height: 393 }]]) {
-    await phone.setViewportSize(size);
-    await phone.waitForTimeout(300);
-    for (const phase of ['menu', 'game']) {
-      await phone.evaluate((p) => { document.body.dataset.phase = p; }, phase);
-      const small = (await visibleButtons(phone)).filter((b) => b.width < 44 || b.height < 44);
-      check(small.length === 0, `${how}, at the ${phase === 'menu' ? 'menu' : 'game'} every button is 44 px or more` +
-        (small.length ? `: ${JSON.stringify(small.map((b) => [b.name, Math.round(b.width), Math.round(b.height)]))}` : ''));
+  // Two thumbs on the buttons or the picture zoom nothing; the bar, which
+  // holds text, still zooms.
+  await section('zooming', async () => {
+    await freshPhone();
+    for (const [what, a, b] of [
+      ['two stage buttons', 'button[data-key="7"]', 'button[data-key="k"]'],
+      ['the picture', '#screen', '#screen'],
+    ]) {
+      const pa = await center(phone, a);
+      const pb = await center(phone, b);
+      if (a === b) {
+        pa.x -= 40;
+        pb.x += 40;
+      }
+      const zoom = await pinch(phone, phoneCdp, pa, pb);
+      check(zoom.scale === 1 && zoom.left === 0 && zoom.top === 0,
+        `two thumbs moving apart on ${what} zoom nothing (${JSON.stringify(zoom)})`);
     }
-    const pauses = (await visibleButtons(phone)).filter((b) => b.name === 'pause');
-    check(pauses.length === 1 && pauses[0].inPad, `${how}, the one pause button is with the pad`);
-    await phone.evaluate(() => { document.body.dataset.phase = window.zaldor.phase; });
-  }
-  await phone.setViewportSize(PHONE.viewport);
-  await phone.waitForTimeout(300);
-
-  // The bar still zooms.
-  {
+    await freshPhone();
     const bar = await center(phone, '#replay');
     const zoom = await pinch(phone, phoneCdp, { x: bar.x - 30, y: bar.y }, { x: bar.x + 30, y: bar.y });
     check(zoom.scale > 1, `two fingers on the bar's text zoom the page (${zoom.scale.toFixed(2)}x)`);
-    await loadGame(phone, address + '?levels=editor&seed=3');
-    await phone.waitForTimeout(1200);
-  }
+  });
+
+  // Every button on the phone is 44 px or more each way, upright and on
+  // its side; the pause button is with the pad.
+  await section('touch targets', async () => {
+    await freshPhone();
+    for (const [how, size] of [['upright', PHONE.viewport], ['on its side', { width: 851, height: 393 }]]) {
+      await phone.setViewportSize(size);
+      await phone.waitForTimeout(300);
+      for (const phase of ['menu', 'game']) {
+        await phone.evaluate((p) => { document.body.dataset.phase = p; }, phase);
+        const small = (await visibleButtons(phone)).filter((b) => b.width < 44 || b.height < 44);
+        check(small.length === 0, `${how}, at the ${phase} every button is 44 px or more` +
+          (small.length ? `: ${JSON.stringify(small.map((b) => [b.name, Math.round(b.width), Math.round(b.height)]))}` : ''));
+      }
+      const pauses = (await visibleButtons(phone)).filter((b) => b.name === 'pause');
+      check(pauses.length === 1 && pauses[0].inPad, `${how}, the one pause button is with the pad`);
+    }
+    await phone.setViewportSize(PHONE.viewport);
+  });
 
   // The key definition on the phone: its own words, the play buttons, no menu buttons.
-  await phone.tap('button[data-key="k"]');
-  await phone.waitForTimeout(500);
-  const defining = await visibleButtons(phone);
-  const caption = await phone.evaluate(() => [...document.querySelectorAll('.caption')]
-    .filter((c) => c.offsetParent !== null).map((c) => c.textContent).join(' '));
-  check(/play keys/.test(caption) && !defining.some((b) => ['play', 'quit', '1'].includes(b.name)) &&
-    ['move left', 'rotate right', 'mirror', 'end'].every((n) => defining.some((b) => b.name === n)),
-    `defining the keys, the phone shows the play buttons and says what to do (${JSON.stringify(caption)})`);
-  for (const setting of ['rotate-left', 'rotate-right', 'right', 'left', 'down', 'sound-key', 'quit', 'mirror']) {
-    await phone.tap(`button[data-setting="${setting}"]`);
-    await phone.waitForTimeout(150);
-  }
-  check(await phone.waitForFunction(() => window.zaldor.phase === 'menu', null, { timeout: 10000 }).then(() => true, () => false),
-    'tapping the eight buttons defines the keys and brings the menu back');
+  await section('key definition', async () => {
+    await freshPhone();
+    await phone.tap('button[data-key="k"]');
+    await phone.waitForTimeout(500);
+    const defining = await visibleButtons(phone);
+    const caption = await phone.evaluate(() => [...document.querySelectorAll('.caption')]
+      .filter((c) => c.offsetParent !== null).map((c) => c.textContent).join(' '));
+    check(/play keys/.test(caption) && !defining.some((b) => ['play', 'quit', '1'].includes(b.name)) &&
+      ['move left', 'rotate right', 'mirror', 'end'].every((n) => defining.some((b) => b.name === n)),
+      `defining the keys, the phone shows the play buttons and says what to do (${JSON.stringify(caption)})`);
+    for (const setting of ['rotate-left', 'rotate-right', 'right', 'left', 'down', 'sound-key', 'quit', 'mirror']) {
+      await phone.tap(`button[data-setting="${setting}"]`);
+      await phone.waitForTimeout(150);
+    }
+    check(await phone.waitForFunction(() => window.zaldor.phase === 'menu', null, { timeout: 15000 })
+      .then(() => true, () => false), 'tapping the eight buttons defines the keys and brings the menu back');
+  });
 
   // A game whose well overflows while the down button is held: the repeat
   // ends with the game, the game over screen stands, says what to tap, and
   // "go on" goes on.
-  await phone.waitForTimeout(500);
-  await phone.tap('button[data-key="space"]');
-  await phone.waitForTimeout(800);
-  await phone.tap('button[data-setting="rotate-left"]');
-  await phone.waitForTimeout(300);
-  {
+  await section('game over', async () => {
+    await freshPhone();
+    await phone.tap('button[data-key="space"]');
+    await phone.waitForTimeout(800);
+    await phone.tap('button[data-setting="rotate-left"]');
+    await phone.waitForTimeout(300);
     const down = await center(phone, 'button[data-setting="down"]');
     await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: down.x, y: down.y, id: 1 }] });
     const over = await waitForEvent(phone, 'over', 20000);
@@ -389,8 +411,6 @@ try {
     const rest = after.slice(after.indexOf('over') + 1);
     check(over && rest.length === 0 && (await phone.evaluate(() => window.zaldor.phase)) === 'over',
       `holding down as the well overflows, the repeat ends with the game (after it: ${JSON.stringify(rest)})`);
-  }
-  {
     const seen = await visibleButtons(phone);
     const words = await phone.evaluate(() => [...document.querySelectorAll('.caption')]
       .filter((c) => c.offsetParent !== null).map((c) => c.textContent).join(' '));
@@ -401,15 +421,19 @@ try {
     await phone.tap('#right-pad .group.over button');
     check(await waitForEvent(phone, 'records', 10000) && (await phone.evaluate(() => window.zaldor.phase)) === 'menu',
       'and "go on" goes through the records to the title');
-  }
+  });
 
   // The pause sign on a phone names what to tap.
-  await phone.tap('button[data-key="space"]');
-  await phone.waitForTimeout(800);
-  await phone.tap('.pause-button');
-  await phone.waitForTimeout(300);
-  const signText = await phone.textContent('#sign');
-  check(signText.includes('Tap') && !signText.includes('Press Pause'), `paused on a phone the sign says what to tap: ${JSON.stringify(signText)}`);
+  await section('pause sign', async () => {
+    await freshPhone();
+    await phone.tap('button[data-key="space"]');
+    await phone.waitForTimeout(800);
+    await phone.tap('.pause-button');
+    await phone.waitForTimeout(300);
+    const signText = await phone.textContent('#sign');
+    check(signText.includes('Tap') && !signText.includes('Press Pause'),
+      `paused on a phone the sign says what to tap: ${JSON.stringify(signText)}`);
+  });
 } finally {
   for (const close of closers) {
     await close();
@@ -435,6 +459,8 @@ try {
     const taken = await tab.waitForFunction(() => window.newBuild === true && window.zaldor.firstPicture !== null, null,
       { timeout: 20000 }).then(() => true, () => false);
     check(taken, 'after a new build is put up, a reload brings it');
+  } catch (e) {
+    check(false, `the new build stopped: ${String(e.message).split('\n')[0]}`);
   } finally {
     await opened.close();
     served.server.close();
