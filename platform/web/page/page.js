@@ -582,6 +582,7 @@
     if (game !== null) {
       keepRecording(game);
       stopGame(game);
+      blacken();
     }
     const g = {
       replay: replay || null,
@@ -591,7 +592,6 @@
       messages: [], module: null,
     };
     game = g;
-    blacken();
     state.firstPicture = null;
     state.ended = false;
     state.events = [];
