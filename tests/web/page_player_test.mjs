@@ -2,9 +2,9 @@
 // A browser that keeps no site data still plays; a bad or empty key script
 // is named with its line and the game goes on; a large script replays; the
 // function keys, Tab and Esc keep their browser actions (F5 reloads) unless
-// they are play keys, and still reach the game; two thumbs on the buttons or
-// the picture zoom nothing while the bar still zooms; a held button stops
-// repeating when the game leaves play; touch targets are 44 px or more and
+// they are play keys, and still reach the game, whose stack each key leaves
+// as it was; two thumbs on the buttons or the picture zoom nothing while the
+// bar still zooms; a held button stops repeating when the game leaves play; touch targets are 44 px or more and
 // the pause button is with the pad; the phone's buttons and words follow the
 // key definition, the game over screens and the pause; filling the screen
 // scales by whole factors and smooths only the rest; nothing moves while the
@@ -212,7 +212,7 @@ try {
       return Module.FS.readFile('/recording.txt', { encoding: 'utf8' });
     });
     check(['f1', 'f12', 'esc', 'tab'].every((k) => new RegExp(` ${k}(\\s|$)`, 'm').test(read)),
-      `and the game read them all (${JSON.stringify(read)})`);
+      `and the game read them all (${JSON.stringify(read.slice(0, 300))})`);
     // F5 as the browser gets it from the keyboard (playwright's keyboard
     // leaves out the native key code the browser's shortcuts look at).
     await tab.evaluate(() => { window.notReloaded = true; });
@@ -242,6 +242,14 @@ try {
     check(await tab.evaluate(() => window.blocked.Tab === true), 'Tab made a play key is the game\'s alone');
     check(hint.includes('↓ down') && hint.includes('Tab ') && !hint.includes('down down'),
       `the hint shows the arrow as an arrow: ${JSON.stringify(hint)}`);
+    // Each key is handed to the game on its stack for the call only: a
+    // thousand presses leave the stack where it was.
+    const stackBefore = await tab.evaluate(() => Module.stackSave());
+    for (let i = 0; i < 1000; i++) {
+      await tab.keyboard.press('x');
+    }
+    const stackMoved = stackBefore - (await tab.evaluate(() => Module.stackSave()));
+    check(stackMoved === 0, `a thousand key presses leave the game's stack as it was (moved ${stackMoved} bytes)`);
     await tab.close();
   });
 
