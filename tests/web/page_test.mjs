@@ -370,14 +370,13 @@ try {
   ];
   for (const [query, words] of badAddresses) {
     const tab = await browser.newPage();
-    const asked = [];
-    tab.on('request', (r) => asked.push(r.url()));
     await tab.goto(address + '?' + query);
     const m = await waitForFailure(tab);
     const given = new URLSearchParams(query).values().next().value;
-    const quiet = await tab.evaluate(() => window.injected === undefined && window.zaldor.firstPicture === null);
+    const quiet = await tab.evaluate(() => window.injected === undefined && window.zaldor.firstPicture === null &&
+      window.createZaldor === undefined);
     check(m.seen && !m.text.includes('\n') && m.text.includes(words) && m.text.includes(given) && m.elements === 0 &&
-      quiet && !asked.some((u) => u.endsWith('zaldor.js')),
+      quiet,
       `?${decodeURIComponent(query)}: one line of text and no game: ${JSON.stringify(m.text)}`);
     await tab.close();
   }

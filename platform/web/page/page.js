@@ -543,24 +543,30 @@
     fail(`${game !== null && game.ready ? STOPPED : NOT_LOADED}\n(${problemText(ev.reason)})`);
   });
 
-  // The compiled program, fetched and compiled once (the page's head asked
-  // for the file early); a server that does not call it WebAssembly gets it
-  // compiled from its bytes.
+  // The compiled program, fetched and compiled once: the page's first
+  // script started it. When that failed (a server that does not call the
+  // file WebAssembly, a browser that cannot compile as it loads, a file
+  // missing or damaged), it is fetched again and compiled from its bytes,
+  // which also says what went wrong.
   function compile() {
     if (compiled === null) {
-      const fetched = fetch('zaldor.wasm', { credentials: 'same-origin' }).then(function (response) {
-        if (!response.ok) {
-          throw new Error(`zaldor.wasm: ${response.status} ${response.statusText}`);
-        }
-        return response;
-      });
-      compiled = fetched.then(function (response) {
-        return WebAssembly.compileStreaming(response.clone()).catch(function () {
-          return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-        });
+      const early = window.zaldorProgram || Promise.resolve(null);
+      compiled = early.then(function (program) {
+        return program !== null ? program : compileFromBytes();
       });
     }
     return compiled;
+  }
+
+  function compileFromBytes() {
+    return fetch('zaldor.wasm', { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error(`zaldor.wasm: ${response.status} ${response.statusText}`);
+      }
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      return WebAssembly.compile(bytes);
+    });
   }
 
   function loadProgram() {
