@@ -472,9 +472,9 @@
   let game = null;           // the game now playing, or the last one
   let compiled = null;       // the compiled program, shared by every game of the visit
   let loadScript = null;     // zaldor.js loading
-  let lastRecording = null;  // the last game's recording, when storage keeps none
+  let lastRecording = null;  // the last game's recording in memory: all there is when storage keeps none
 
-  function current_game(g) {
+  function isCurrent(g) {
     return g === game && !g.dropped;
   }
 
@@ -607,14 +607,14 @@
     showKeys();
     hold(0, 0);
     Promise.all([loadProgram(), compile()]).then(function (loaded) {
-      if (current_game(g)) {
+      if (isCurrent(g)) {
         g.module = makeModule(g, loaded[1]);
         window.Module = g.module;
         return window.createZaldor(g.module);
       }
       return null;
     }).catch(function (e) {
-      if (current_game(g)) {
+      if (isCurrent(g)) {
         fail(`${NOT_LOADED}\n(${problemText(e)})`);
       }
     });
@@ -630,7 +630,7 @@
         WebAssembly.instantiate(program, imports).then(function (instance) {
           receive(instance, program);
         }, function (e) {
-          if (current_game(g)) {
+          if (isCurrent(g)) {
             fail(`${NOT_LOADED}\n(${problemText(e)})`);
           }
         });
@@ -647,13 +647,13 @@
       onRuntimeInitialized: function () {
         g.ready = true;
         setTimeout(function () {
-          if (current_game(g)) {
+          if (isCurrent(g)) {
             g.module.callMain(g.args);
           }
         }, 0);
       },
       onAbort: function (what) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           fail(`${g.ready ? STOPPED : NOT_LOADED}\n(${problemText(what)})`);
         }
       },
@@ -661,7 +661,7 @@
       // to start has not waited yet, so its status still arrives here.
       // A replay that cannot start leaves the page to play.
       onExit: function (status) {
-        if (!current_game(g) || status === 0) {
+        if (!isCurrent(g) || status === 0) {
           return;
         }
         if (g.replay !== null) {
@@ -673,7 +673,7 @@
         }
       },
       wait: function (ms, wake) {
-        if (!current_game(g)) {
+        if (!isCurrent(g)) {
           return;
         }
         g.wake = wake;
@@ -682,38 +682,38 @@
         }
       },
       open: function () {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           g.opened = true;
           focus();
         }
       },
       close: function () {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           close(g);
         }
       },
       paint: function (bytes, first, count) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           paint(bytes, first, count);
         }
       },
       tone: function (t, hz) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           tone(t, hz);
         }
       },
       hold: function (paused, held) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           hold(paused, held);
         }
       },
       settings: function (text) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           settings(text);
         }
       },
       event: function (t, ev, fields) {
-        if (current_game(g)) {
+        if (isCurrent(g)) {
           event(g, t, ev, fields);
         }
       },
@@ -744,7 +744,7 @@
   // once when the player does something the game must see.
   function endTurn() {
     const g = game;
-    if (g !== null && g.wake !== null && current_game(g)) {
+    if (g !== null && g.wake !== null && isCurrent(g)) {
       clearTimeout(g.turnTimer);
       const wake = g.wake;
       g.wake = null;
