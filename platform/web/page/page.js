@@ -602,7 +602,6 @@
     state.ended = false;
     state.events = [];
     state.replaying = g.replay !== null;
-    body.classList.toggle('replaying', state.replaying);
     setPhase(g.replay !== null ? 'replay' : level !== null ? 'game' : 'menu');
     showKeys();
     hold(0, 0);
