@@ -29,19 +29,35 @@ if (!pageFolderArg || !Number.isInteger(runs) || runs < 1) {
   process.exit(64);
 }
 
-// A headless Chromium listening for DevTools on a free port; gives the port and stop().
+// A headless Chromium listening for DevTools on a free port, in a process
+// group of its own; gives the port and stop(), which ends the group (the
+// browser's helpers go on writing its profile for a moment after it) and
+// removes the profile.
 function startChromium() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-lighthouse-'));
   const chromium = spawn('/usr/bin/chromium', ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--remote-debugging-port=0',
-    `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const stop = () => new Promise((resolve) => {
-    chromium.once('exit', () => {
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-      resolve();
-    });
-    chromium.kill();
-  });
+    `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const stop = async () => {
+    const ended = new Promise((resolve) => chromium.once('exit', resolve));
+    try {
+      process.kill(-chromium.pid);
+    } catch {
+      // Already gone.
+    }
+    await ended;
+    for (let attempt = 0; ; attempt++) {
+      try {
+        fs.rmSync(profile, { recursive: true, force: true });
+        return;
+      } catch (e) {
+        if (attempt === 50) {
+          throw e;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  };
   return new Promise((resolve, reject) => {
     let said = '';
     chromium.stderr.on('data', (chunk) => {
