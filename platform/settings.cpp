@@ -22,6 +22,8 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
 std::string file_path;
 bool file_was_missing = false;
 PlayerSettings now = default_settings();
+PlayerSettings at_start = default_settings();
+bool scripted = false;
 
 std::string key_token(uint8_t key, bool extended)
 {
@@ -203,6 +205,19 @@ void keep_settings_in(const std::string& path)
     file_path = path;
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+    at_start = now;
+    scripted = false;
+}
+
+void start_settings_from_script(const PlayerSettings& s)
+{
+    at_start = s;
+    scripted = true;
+}
+
+const PlayerSettings& start_settings()
+{
+    return at_start;
 }
 
 bool settings_file_is_new()
@@ -218,7 +233,11 @@ const PlayerSettings& current_settings()
 bool saved_settings(PlayerSettings& s)
 {
     if (file_path.empty()) {
-        return false;
+        if (scripted) {
+            now = at_start;
+            s = at_start;
+        }
+        return scripted;
     }
     // No file is the first start; a file that is there but cannot be read
     // is the player's to mend, so it is named, and the defaults stand.
@@ -255,6 +274,7 @@ bool saved_settings(PlayerSettings& s)
         }
     }
     now = read;
+    at_start = read;
     s = read;
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/palette.h"
 #include "platform/run_end.h"
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/records_file.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
@@ -737,8 +738,8 @@ void show_now()
 
 }
 
-const Device SCREEN_DEVICE = {open_window,        close_window, sleep_until, wait_for_key,
-                              take_buffered_keys, show_now,     audio_tone,  true};
+const Device SCREEN_DEVICE = {open_window, close_window, sleep_until, wait_for_key, take_buffered_keys,
+                              show_now,    audio_tone,   true,        &RECORDS_FILE};
 
 // SDL leaves the desktop bus library's caches allocated at exit; sanitized
 // builds check for leaks, and that one is not ours to mend.
