@@ -4,11 +4,9 @@
 // phone with the touch buttons; its landmarks are one main and one h1.
 // Usage: node tests/web/page_checks_test.mjs PAGE_FOLDER
 //   (after "npm ci" in tests/web)
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { HtmlValidate } from 'html-validate';
 import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
-import { check, endChecks } from './checks.mjs';
+import { check, endChecks, htmlErrors, seriousAxeViolations } from './checks.mjs';
 
 const [pageFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFolder) {
@@ -16,29 +14,9 @@ if (!pageFolder) {
   process.exit(64);
 }
 
-const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
-for (const name of ['index.html']) {
-  const report = await validator.validateFile(path.join(pageFolder, name));
-  const errors = report.results.flatMap((r) => r.messages).filter((m) => m.severity === 2);
-  check(errors.length === 0, `html-validate finds no error in ${name}` +
-    errors.map((m) => `\n     ${m.line}:${m.column} ${m.ruleId}: ${m.message}`).join(''));
-}
-
-const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-
-// Runs axe-core on the page as it stands: the serious and critical violations, and the landmarks.
-async function audit(page) {
-  await page.addScriptTag({ path: axeSource });
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return {
-      violations: result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
-      mains: document.querySelectorAll('main, [role="main"]').length,
-      headings: document.querySelectorAll('h1').length,
-    };
-  });
-}
+const markupErrors = await htmlErrors(path.join(pageFolder, 'index.html'));
+check(markupErrors.length === 0, 'html-validate finds no error in index.html' +
+  (markupErrors.length ? `: ${markupErrors.join('; ')}` : ''));
 
 const { server, address } = await servePage(pageFolder);
 const closers = [];
@@ -64,11 +42,12 @@ try {
       await page.tap(tap);
       await page.waitForTimeout(800);
     }
-    const found = await audit(page);
-    check(found.violations.length === 0, `${what}, axe-core finds no serious or critical violation` +
-      found.violations.map((v) => `\n     ${v}`).join(''));
-    check(found.mains === 1 && found.headings === 1, `${what}, the page has one main and one h1 ` +
-      `(${found.mains}, ${found.headings})`);
+    const violations = await seriousAxeViolations(page);
+    check(violations.length === 0, `${what}, axe-core finds no serious or critical violation` +
+      violations.map((v) => `\n     ${v}`).join(''));
+    const landmarks = await page.evaluate(() => [document.querySelectorAll('main, [role="main"]').length,
+      document.querySelectorAll('h1').length]);
+    check(landmarks[0] === 1 && landmarks[1] === 1, `${what}, the page has one main and one h1 (${landmarks})`);
   }
 } finally {
   for (const close of closers) {
