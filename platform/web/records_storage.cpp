@@ -8,38 +8,21 @@
 #include <string>
 
 // clang-format off
-// The digest of the file at path as 64 hex digits into hex, or "" when the
-// file cannot be read or the browser has no digest (a page not served from
-// a secure address). The browser answers later: the game sleeps through
-// asyncify meanwhile, as in its waits. The page hears the digest too: its
-// score board is that level file's.
+// The SHA-256 of the file at path as 64 hex digits into hex, or "" when the
+// page has none for its bytes. The page works it out with the browser's own
+// digest before the game starts (it needs it for its score board too), as
+// the browser answers it only later.
 EM_JS(void, page_identify, (const char* path, char* hex), {
-    Asyncify.handleSleep(function(wake_up) {
-        var done = function(text) {
-            for (var i = 0; i < text.length; i++) {
-                HEAPU8[hex + i] = text.charCodeAt(i);
-            }
-            HEAPU8[hex + text.length] = 0;
-            wake_up();
-        };
-        var bytes;
-        try {
-            bytes = FS.readFile(UTF8ToString(path));
-        } catch (e) {
-            done("");
-            return;
-        }
-        if (typeof crypto !== 'object' || !crypto.subtle) {
-            done("");
-            return;
-        }
-        crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
-            var text = "";
-            new Uint8Array(digest).forEach(function(b) { text += (b < 16 ? "0" : "") + b.toString(16); });
-            Module['identified'](text);
-            done(text);
-        }, function() { done(""); });
-    });
+    var text = "";
+    try {
+        text = Module['digestOf'](FS.readFile(UTF8ToString(path)));
+    } catch (e) {
+        text = "";
+    }
+    for (var i = 0; i < text.length; i++) {
+        HEAPU8[hex + i] = text.charCodeAt(i);
+    }
+    HEAPU8[hex + text.length] = 0;
 });
 
 // The records kept for a level file into out[0] (score) and out[1]

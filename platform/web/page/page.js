@@ -125,6 +125,7 @@
   // ?level=N starts the first game at level N, ?levels=editor plays the
   // level editor's file. Each value is checked here, so a bad one is one
   // line on the page and the game does not start.
+  const LEVEL_FILE = '/levels.dat';    // where the game finds the level file it loads
   const query = new URLSearchParams(location.search);
   const args = [];
   const levelFiles = [];
@@ -160,7 +161,7 @@
       problem = 'The address asks for the level editor\'s levels, but the editor has left none in this browser: ' +
         'open the page from the editor.';
     } else {
-      levelFiles.push(['/levels.dat', text]);
+      levelFiles.push([LEVEL_FILE, text]);
     }
   }
   if (location.protocol === 'file:') {
@@ -609,7 +610,7 @@
       args: gameArgs,
       running: true, opened: false, ready: false, dropped: false,
       wake: null, turnTimer: 0, keepTimer: 0, started: false, keptLength: -1,
-      messages: [], module: null,
+      messages: [], module: null, levels: null,
     };
     game = g;
     state.firstPicture = null;
@@ -656,15 +657,17 @@
           g.module.FS.writeFile(file, text);
         }
       }],
-      // Main starts in a turn of its own, so loading and the game's first
-      // steps do not make one long task.
+      // Main starts once the level file's digest is known, in a turn of its
+      // own, so loading and the game's first steps do not make one long task.
       onRuntimeInitialized: function () {
         g.ready = true;
-        setTimeout(function () {
-          if (isCurrent(g)) {
-            g.module.callMain(g.args);
-          }
-        }, 0);
+        identifyLevels(g).then(function () {
+          setTimeout(function () {
+            if (isCurrent(g)) {
+              g.module.callMain(g.args);
+            }
+          }, 0);
+        });
       },
       onAbort: function (what) {
         if (isCurrent(g)) {
@@ -731,14 +734,40 @@
           event(g, t, ev, fields);
         }
       },
-      // The SHA-256 of the level file the game loaded, by which it keeps
-      // its records: a score board knows the level file by it too.
-      identified: function (digest) {
-        if (isCurrent(g)) {
-          heardLevelFile(digest);
-        }
+      // The SHA-256 of a level file the game loaded, by which it keeps its
+      // records: the digest of the page's level file when these are its
+      // bytes, "" otherwise.
+      digestOf: function (bytes) {
+        const known = g.levels;
+        const same = known !== null && bytes.length === known.bytes.length &&
+          bytes.every(function (b, i) { return b === known.bytes[i]; });
+        return same ? known.digest : '';
       },
     };
+  }
+
+  // The SHA-256 of the level file the game is to load, worked out by the
+  // browser before the game starts: the game keeps its records by it, and
+  // a score board knows the file by it. A page not served from a secure
+  // address has no digest: its games then keep no records, and it shows
+  // no board.
+  function identifyLevels(g) {
+    let bytes;
+    try {
+      bytes = g.module.FS.readFile(LEVEL_FILE);
+    } catch (e) {
+      return Promise.resolve();
+    }
+    if (typeof crypto !== 'object' || !crypto.subtle) {
+      return Promise.resolve();
+    }
+    return crypto.subtle.digest('SHA-256', bytes).then(function (sum) {
+      const digest = Array.from(new Uint8Array(sum), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+      g.levels = { bytes, digest };
+      if (isCurrent(g)) {
+        heardLevelFile(digest);
+      }
+    }, function () {});
   }
 
   // Why a game did not start, from what it printed.
@@ -807,6 +836,11 @@
       return;
     }
     if (messageOpen || covered() || !playing()) {
+      return;
+    }
+    // A control the player moved the focus to with Tab is worked with Enter and space.
+    const control = ev.target instanceof Element && ev.target.closest('button, a, input') !== null;
+    if (control && (ev.key === 'Enter' || ev.key === ' ')) {
       return;
     }
     wakeAudio();
@@ -1169,11 +1203,9 @@
   // ---- The score board. A page served by zaldor-server finds it at
   // api/boards (a JSON answer); served by any other server, or offline, it
   // finds none and shows nothing of it. The board ranks the games of the
-  // level files it knows, by their SHA-256: the game tells the page the
-  // digest of the file it loaded (the digest needs a secure address, so a
-  // page served on plain http from elsewhere than this machine shows no
-  // board). A ranked game is a fresh game at the title with the board's
-  // seed; its first game over offers to put it on the board.
+  // level files it knows, by their SHA-256, and shows only where it knows
+  // the page's. A ranked game is a fresh game at the title with the
+  // board's seed; its first game over offers to put it on the board.
   const RUN_ID = /^[0-9a-f]{32}$/;
   const SCORES_PAGE = 20;
   const UNREACHABLE = 'The board cannot be reached now: check the connection, then try again.';
