@@ -1303,6 +1303,9 @@
     submitSaid.textContent = '';
     setSubmission('ask');
     submitBox.hidden = false;
+    for (const part of underViews) {
+      part.inert = true;
+    }
     stopRepeats();
     submitName.focus();
   }
@@ -1317,6 +1320,9 @@
     if (!submitBox.hidden) {
       submitBox.hidden = true;
       offered = null;
+      for (const part of underViews) {
+        part.inert = shownView !== null;
+      }
     }
   }
 
