@@ -11,6 +11,7 @@
 //            program, ../share/zaldor)
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,11 @@ bool find_falling_piece(Placement& seen)
 
 // Higher is better, by the classic features of stacking games: a low
 // landing, rows cleared with the piece's own bricks, few changes between
-// full and empty cells along rows and columns, no holes, no deep wells. Four
-// and five rows at once count extra: they raise the bonus.
-double value_of_drop(const Placement& p)
+// full and empty cells along rows and columns, no holes, no deep wells,
+// weighed as the well-known tunings of such bots weigh them. With four-brick
+// pieces, four and five rows at once count extra: they raise the bonus. Five
+// bricks leave no room for that: the last column is not kept open for them.
+double value_of_one_drop(const Placement& p)
 {
     int8_t w[20][10];
     int own_bricks;
@@ -128,9 +131,30 @@ double value_of_drop(const Placement& p)
     for (int i = 0; i < n; i++) {
         in_last_column += brick_x(p, i) == 9;
     }
-    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
-    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
-        big_clear;
+    const double big_clear = zaldor == 1 ? 0.0 : full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -4.5 * landing_height + 3.4 * full_rows * own_bricks - 3.2 * row_transitions - 9.3 * column_transitions -
+        7.9 * holes - 3.4 * well_depths + big_clear;
+}
+
+// The drop, and the best drop of the piece shown next in the well it leaves:
+// looking one piece ahead is what lets the bot through the five-brick stages.
+double value_of_drop(const Placement& p)
+{
+    int8_t after[20][10];
+    int own_bricks;
+    drop_into(p, after, own_bricks);
+    const double now = value_of_one_drop(p);
+    int8_t saved[20][10];
+    std::memcpy(saved, matriz, sizeof saved);
+    std::memcpy(matriz, after, sizeof after);
+    // Where the game brings a new piece in; no room there ends the game.
+    const Placement entry{newpiece, 0, 4, 0};
+    double next = -1000.0;
+    if (fits(entry)) {
+        next = value_of_one_drop(best_placement(entry, value_of_one_drop));
+    }
+    std::memcpy(matriz, saved, sizeof saved);
+    return now + next;
 }
 
 void pilot(bool blocking)
