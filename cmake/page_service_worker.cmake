@@ -5,7 +5,7 @@ set(KEPT index.html page_start.js page.js manifest.webmanifest zaldor.js zaldor.
          level_editor.js level_editor.wasm
          editor.html editor_start.js editor.css editor.js editor_state.js editor_loader.js editor_well.js editor_tools.js
          editor_selection.js editor_levels.js editor_settings.js editor_numbers.js editor_text.js level_file.js
-         level_order.js well_shapes.js)
+         level_order.js well_shapes.js editor_publish.js)
 set(digests "")
 foreach(name ${KEPT})
   file(SHA256 ${PAGE_DIR}/${name} digest)

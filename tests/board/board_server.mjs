@@ -1,5 +1,6 @@
 // A zaldor-server for the browser's board tests and the board's screenshots: started on a free local port with a database of its own, its API called, games played by the bot.
 import { execFileSync, spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -17,8 +18,8 @@ function freePort() {
 
 // zaldor-server from the build folder, serving pageFolder, on a new SQLite
 // file; options are more of its own (an allowance for the bot's games).
-// Gives its address, call(method, path, json), botGame(seed, playMs) and
-// stop(), which ends it by its process id and removes its folder.
+// Gives its address, call(method, path, json), botGame(seed, playMs,
+// levels) and stop(), which ends it by its process id and removes its folder.
 export async function startBoard(build, pageFolder, options = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zaldor-board-page-'));
   const port = await freePort();
@@ -49,10 +50,19 @@ export async function startBoard(build, pageFolder, options = []) {
       return { status: response.status, headers: response.headers, text,
         json: () => JSON.parse(text) };
     },
-    // The bot's key script for a seed: it plays until playMs, quits, and passes the game over screens.
-    botGame(seed, playMs) {
+    // The bot's key script for a seed: it plays until playMs, quits, and
+    // passes the game over screens; on the campaign, or on the level file
+    // whose text is levels.
+    botGame(seed, playMs, levels) {
       const file = path.join(folder, `bot-${seed}-${playMs}.keys`);
-      execFileSync(path.join(build, 'bin', 'board_bot'), [String(seed), String(playMs), file, ' '], { stdio: 'ignore' });
+      const args = [String(seed), String(playMs), file, ' '];
+      if (levels !== undefined) {
+        const data = fs.mkdtempSync(path.join(folder, 'levels-'));
+        fs.copyFileSync(path.join(build, 'share', 'zaldor', 'evgraph.dat'), path.join(data, 'evgraph.dat'));
+        fs.writeFileSync(path.join(data, 'levels.dat'), levels);
+        args.push(data);
+      }
+      execFileSync(path.join(build, 'bin', 'board_bot'), args, { stdio: 'ignore' });
       return fs.readFileSync(file, 'utf8');
     },
     async stop() {
@@ -66,10 +76,23 @@ export async function startBoard(build, pageFolder, options = []) {
   };
 }
 
-// A game of the bot put on the board under name: gives the board's answer.
-export async function botEntry(board, levels, name, playMs) {
+// A game of the bot put on the board of levels (a SHA-256) under name:
+// gives the board's answer. text: the level file's, when not the campaign.
+export async function botEntry(board, levels, name, playMs, text) {
   const run = (await board.call('POST', 'api/runs', { levels })).json();
-  const keys = board.botGame(run.seed, playMs);
+  const keys = board.botGame(run.seed, playMs, text);
   const answer = await board.call('POST', `api/runs/${run.run}`, { name, keys });
   return { run: run.run, keys, status: answer.status, ...JSON.parse(answer.text) };
+}
+
+export function sha256(text) {
+  return crypto.createHash('sha256').update(text, 'utf8').digest('hex');
+}
+
+// A level file published with the bot's clear: gives the board's answer.
+export async function publishLevels(board, text, title, maker, playMs) {
+  const run = (await board.call('POST', 'api/runs', { levels: sha256(text), publish: true })).json();
+  const keys = board.botGame(run.seed, playMs, text);
+  const answer = await board.call('POST', 'api/levels', { title, name: maker, levels: text, run: run.run, keys });
+  return { run: run.run, seed: run.seed, keys, status: answer.status, ...JSON.parse(answer.text) };
 }

@@ -4,6 +4,7 @@ import { compareWithLoader, readMessages, runCheck } from './editor_loader.js';
 import { $, actions, state } from './editor_state.js';
 import { renderLevels, setUpLevels } from './editor_levels.js';
 import { renderNumbers } from './editor_numbers.js';
+import { renderPublish, setUpPublishing } from './editor_publish.js';
 import { buildBackgrounds, forgetTypedProblems, renderSettings, setUpSettings } from './editor_settings.js';
 import { flushText, renderMessages, renderText, scrollToLine, setUpText } from './editor_text.js';
 import { TOOLS, chooseBrush, chooseTool, renderTools, setRectFilled, setUpPalette, setUpTools } from './editor_tools.js';
@@ -242,6 +243,7 @@ function renderButtons() {
   $('play').title = doc.big ? 'The file is too big to hand to the game from here.'
     : faulty ? 'The game refuses a file with errors: mend them first.'
       : `Open the game on this file at level ${state.level}`;
+  renderPublish();
   const unsaved = !doc.big && doc.text !== state.savedText;
   $('saved-state').textContent = doc.big ? 'too big to keep in this browser'
     : !unsaved ? 'no unsaved changes'
@@ -421,6 +423,7 @@ async function start() {
   setUpLevels();
   setUpSettings();
   setUpText();
+  setUpPublishing();
   showPanel('settings');
   if (!restore()) {
     openCampaign();

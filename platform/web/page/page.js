@@ -79,7 +79,8 @@
 
   // ---- Storage. The level editor leaves the text of the levels.dat to play
   // under EDITOR_LEVELS and opens this page with ?levels=editor (and
-  // ?level=N to start at level N). The recording of the last game played
+  // ?level=N to start at level N); to publish it, it leaves the clear's run
+  // under EDITOR_PUBLISH and adds &publish=RUN. The recording of the last game played
   // stays under RECORDING until the next game starts. FILL says whether the
   // player chose to fill the screen rather than keep whole pixels, NAME the
   // name last put on a score board. (The game keeps its records under
@@ -87,6 +88,7 @@
   // page refuses even to be asked: the page then plays on and keeps the
   // recording in memory only.
   const EDITOR_LEVELS = 'zaldor.editor.levels';
+  const EDITOR_PUBLISH = 'zaldor.editor.publish';
   const RECORDING = 'zaldor.recording';
   const FILL = 'zaldor.fill';
   const NAME = 'zaldor.name';
@@ -123,12 +125,19 @@
 
   // ---- What the address asks for: ?seed=N plays the game of that seed,
   // ?level=N starts the first game at level N, ?levels=editor plays the
-  // level editor's file. Each value is checked here, so a bad one is one
-  // line on the page and the game does not start.
+  // level editor's file (&publish=RUN: its clear, to publish it), and
+  // ?levels=SHA256 a published file, fetched from the board (or, once
+  // played, from the service worker's keeping). Each value is checked
+  // here, so a bad one is one line on the page and the game does not start.
   const LEVEL_FILE = '/levels.dat';    // where the game finds the level file it loads
+  const SHA256 = /^[0-9a-f]{64}$/;
   const query = new URLSearchParams(location.search);
   const args = [];
-  const levelFiles = [];
+  let levelFiles = [];
+  // The level file the page plays: the campaign built into the game, the
+  // editor's, or a published one (its SHA-256 and, once known, its title).
+  const source = { kind: 'campaign', levels: null, title: null };
+  let publishing = null;     // the editor's clear to play: { run, seed, title, name, last }
   let problem = null;
   const seed = query.get('seed');
   if (seed !== null) {
@@ -139,7 +148,7 @@
         'mend ?seed= in the address, or leave it out for a new game each time.';
     }
   }
-  const level = query.get('level');
+  let level = query.get('level');
   if (level !== null && problem === null) {
     if (/^[0-9]{1,3}$/.test(level) && Number(level) >= 1 && Number(level) <= 255) {
       args.push('--level', String(Number(level)));
@@ -149,11 +158,14 @@
     }
   }
   const levels = query.get('levels');
-  if (levels !== null && problem === null) {
+  if (levels !== null && problem === null && SHA256.test(levels)) {
+    source.kind = 'published';
+    source.levels = levels;
+  } else if (levels !== null && problem === null) {
     const text = levels === 'editor' ? kept(EDITOR_LEVELS) : null;
     if (levels !== 'editor') {
-      problem = `The address asks for the levels ${quoted(levels)}, but the only other levels the page plays are ` +
-        'the editor\'s (?levels=editor).';
+      problem = `The address asks for the levels ${quoted(levels)}, but the other levels the page plays are ` +
+        'the editor\'s (?levels=editor) and published ones (?levels= and the 64 hex digits of their SHA-256).';
     } else if (storage === null) {
       problem = 'The address asks for the level editor\'s levels, but this browser keeps no site data for the page, ' +
         'so the editor cannot hand them over: allow the site to keep data, then open the page from the editor again.';
@@ -162,7 +174,29 @@
         'open the page from the editor.';
     } else {
       levelFiles.push([LEVEL_FILE, text]);
+      source.kind = 'editor';
+      publishing = query.get('publish') === null ? null : handedClear(query.get('publish'));
+      if (publishing === null && query.get('publish') !== null) {
+        problem = 'The address asks to publish the editor\'s levels, but the editor has handed over no clear to ' +
+          'play with that run: choose “Publish…” in the editor again.';
+      } else if (publishing !== null && level !== null) {
+        problem = 'A clear is played from the title, from the first level: leave ?level= out of the address.';
+      }
     }
+  }
+
+  // The clear the editor handed over for the run named, or null.
+  function handedClear(run) {
+    let handed = null;
+    try {
+      handed = JSON.parse(kept(EDITOR_PUBLISH));
+    } catch (e) {
+      return null;
+    }
+    const ok = handed !== null && typeof handed === 'object' && handed.run === run && /^[0-9a-f]{32}$/.test(run) &&
+      Number.isInteger(handed.seed) && typeof handed.title === 'string' && typeof handed.name === 'string';
+    return ok ? { run, seed: handed.seed, title: handed.title, name: handed.name,
+      last: Number.isInteger(handed.last) ? handed.last : null } : null;
   }
   if (location.protocol === 'file:') {
     problem = 'ZALDOR cannot start from a page opened as a file: browsers do not let such a page load the game\'s ' +
@@ -589,8 +623,10 @@
   }
 
   // Starts a game: the address's, the replay of a key script
-  // ({ name, text }), or a ranked game from the title with the board's seed
-  // ({ run, seed }). The last game, if any, is dropped.
+  // ({ name, text }, and levels: the text of the level file it was played
+  // on when that is not the page's), or a ranked game from the title with
+  // the board's seed ({ run, seed }, and publish: the editor's clear when
+  // the game is one). The last game, if any, is dropped.
   function startGame(replay, ranked) {
     if (game !== null) {
       keepRecording(game);
@@ -606,7 +642,8 @@
     }
     const g = {
       replay: replay || null,
-      ranked: ranked ? { run: ranked.run, seed: ranked.seed, over: null } : null,
+      ranked: ranked ? { run: ranked.run, seed: ranked.seed, over: null, publish: ranked.publish || null, finished: 0 }
+        : null,
       args: gameArgs,
       running: true, opened: false, ready: false, dropped: false,
       wake: null, turnTimer: 0, keepTimer: 0, started: false, keptLength: -1,
@@ -650,9 +687,10 @@
         });
         return {};
       },
-      // A replay plays the same level file as the page's games.
+      // A replay plays the page's level file, unless it brings its own.
       preRun: [function () {
-        const files = g.replay !== null ? levelFiles.concat([[REPLAY_FILE, g.replay.text]]) : levelFiles;
+        const played = g.replay !== null && g.replay.levels ? [[LEVEL_FILE, g.replay.levels]] : levelFiles;
+        const files = g.replay !== null ? played.concat([[REPLAY_FILE, g.replay.text]]) : played;
         for (const [file, text] of files) {
           g.module.FS.writeFile(file, text);
         }
@@ -775,7 +813,7 @@
     const said = g.messages.join('\n');
     const outOfRange = /--level ([0-9]+): the level file has levels 1 to ([0-9]+)/.exec(said);
     if (outOfRange !== null) {
-      const file = levels !== null ? 'the editor\'s level file' : 'the level file';
+      const file = source.kind === 'editor' ? 'the editor\'s level file' : 'the level file';
       return `The address asks for the level ${outOfRange[1]}, but ${file} has levels 1 to ${outOfRange[2]} ` +
         `(${outOfRange[2]} is the endless closing level): mend ?level= in the address.`;
     }
@@ -783,7 +821,11 @@
       return `ZALDOR could not replay ${quoted(g.replay.name)}:\n` +
         `${said.split(REPLAY_FILE).join(g.replay.name)}\nChoose another key script, or play.`;
     }
-    if (levels !== null) {
+    if (source.kind === 'published') {
+      return `ZALDOR could not start: the loader refused the published level file.\n${said}\n` +
+        'Choose other levels, or reload the page to try again.';
+    }
+    if (source.kind === 'editor') {
       return `ZALDOR could not start: the loader refused the editor's level file.\n${said}\n` +
         'Mend the level file in the editor and open the page from it again.';
     }
@@ -954,12 +996,19 @@
       hint.textContent = 'Press the key for each of the eight play keys the game asks for.';
     } else if (state.phase === 'over') {
       hint.textContent = 'The game is over: any key shows the records, then the title.';
+    } else if (state.phase === 'menu' && game !== null && game.ranked !== null && game.ranked.publish !== null &&
+      game.ranked.over === null) {
+      const last = game.ranked.publish.last;
+      hint.textContent = `The clear of ${quoted(game.ranked.publish.title)}, seed ${game.ranked.seed}: play from the ` +
+        `first level through ${last !== null ? `level ${last}, the last` : 'the last level'}, then end the game; ` +
+        'it goes up with the levels · space play · k keys';
     } else if (state.phase === 'menu' && game !== null && game.ranked !== null && game.ranked.over === null) {
       hint.textContent = `A ranked game of seed ${game.ranked.seed}: its first game goes on the board · ` +
         'space play · 1-9 stage · k keys';
     } else {
       const k = (name) => shown(keys[name]);
-      hint.textContent = `space play · 1-9 stage · k keys · ${k('left')} ${k('right')} move · ` +
+      const title = source.title !== null && state.phase === 'menu' ? `${quoted(source.title)} · ` : '';
+      hint.textContent = `${title}space play · 1-9 stage · k keys · ${k('left')} ${k('right')} move · ` +
         `${k('rotate-left')} ${k('rotate-right')} rotate · ${k('down')} down · ${k('mirror')} mirror · ` +
         `${k('sound-key')} sound · ${k('quit')} end · Pause pauses`;
     }
@@ -1010,6 +1059,10 @@
     } else if (ev === 'level') {
       setPhase('game');
       startOfGame(g);
+    } else if (ev === 'levelend') {
+      if (g.ranked !== null && g.ranked.over === null) {
+        g.ranked.finished = Math.max(g.ranked.finished, e.level);
+      }
     } else if (ev === 'over') {
       setPhase('over');
       if (g.ranked !== null && g.ranked.over === null) {
@@ -1115,8 +1168,9 @@
     return null;
   }
 
-  function replay(name, text) {
-    startGame({ name, text });
+  // levels: the text of the level file the script was played on, when it is not the page's.
+  function replay(name, text, levels) {
+    startGame({ name, text, levels: levels || null });
   }
 
   scriptFile.addEventListener('change', function () {
@@ -1147,16 +1201,16 @@
     return text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
   }
 
-  // ---- Views: screens of the page over the game (the scores), each a
+  // ---- Views: screens of the page over the game (the scores, the levels), each a
   // section "view-NAME" of main, opened by the buttons whose data-view
   // names it and closed by its "back to the game" or Esc. The game waits
   // while one is shown, and the page under it takes no keys or touches.
-  // views[NAME].open() fills a view as it opens.
+  // views[NAME].open(what) fills a view as it opens (what: from the button, nothing).
   const views = {};
   let shownView = null;      // the view shown, or null
   const underViews = document.querySelectorAll('#bar, #screen-box, .pad, #hint');
 
-  function openView(name) {
+  function openView(name, what) {
     if (shownView !== null) {
       closeView();
     }
@@ -1169,7 +1223,7 @@
     stopRepeats();
     view.hidden = false;
     view.querySelector('h2').focus();
-    views[name].open();
+    views[name].open(what);
     focus();
   }
 
@@ -1205,22 +1259,40 @@
   // finds none and shows nothing of it. The board ranks the games of the
   // level files it knows, by their SHA-256, and shows only where it knows
   // the page's. A ranked game is a fresh game at the title with the
-  // board's seed; its first game over offers to put it on the board.
+  // board's seed; its first game over offers to put it on the board, or,
+  // when it is the clear of the editor's levels, to publish them with it.
   const RUN_ID = /^[0-9a-f]{32}$/;
   const SCORES_PAGE = 20;
+  const LEVELS_PAGE = 20;
   const UNREACHABLE = 'The board cannot be reached now: check the connection, then try again.';
+  // The published level files played here, kept so that they play offline;
+  // the service worker answers their addresses from it (service_worker.js
+  // names it too).
+  const KEPT_LEVELS = 'zaldor-levels';
   const board = { served: false, known: [], levels: null };
   const submitBox = document.getElementById('submit');
   const submitForm = document.getElementById('submit-form');
+  const submitHeading = document.getElementById('submit-title');
   const submitGame = document.getElementById('submit-game');
+  const submitTitle = document.getElementById('submit-levels-title');
   const submitName = document.getElementById('submit-name');
   const submitSaid = document.getElementById('submit-said');
+  const submitSend = document.getElementById('submit-send');
+  const submitScores = document.getElementById('submit-scores');
+  const scoresHeading = document.getElementById('scores-heading');
   const scoresEntries = document.getElementById('scores-entries');
   const scoresStatus = document.getElementById('scores-status');
   const scoresMore = document.getElementById('scores-more');
+  const levelsList = document.getElementById('levels-list');
+  const levelsStatus = document.getElementById('levels-status');
+  const levelsMore = document.getElementById('levels-more');
+  const levelsSort = document.getElementById('levels-sort');
   let offered = null;        // the ranked game the board's question is about
   let scoresAsked = 0;       // the last request of the scores view; older answers are dropped
   let scoresShown = 0;
+  let scoresOf = null;       // the level file whose board the scores view shows: { levels, title }
+  let levelsAsked = 0;       // the same for the levels view
+  let levelsShown = 0;
 
   // A call of the board's API: gives its status, its JSON (null when the
   // answer is none) and Retry-After; rejects when the board cannot be reached.
@@ -1240,6 +1312,17 @@
     });
   }
 
+  // A text the board gives (a key script, a level file); rejects with the
+  // status when it gives none.
+  function boardText(url) {
+    return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error(String(response.status));
+      }
+      return response.text();
+    });
+  }
+
   // What the board said when it refused, in its own sentence.
   function refusal(answer) {
     if (answer.body !== null && typeof answer.body.error === 'string') {
@@ -1249,6 +1332,7 @@
   }
 
   function showBoard() {
+    body.classList.toggle('served', board.served);
     body.classList.toggle('board', board.served && board.levels !== null && board.known.includes(board.levels));
   }
 
@@ -1262,12 +1346,112 @@
     callBoard('GET', 'api/boards').then(function (answer) {
       if (answer.status === 200 && answer.body !== null && Array.isArray(answer.body.boards)) {
         board.served = true;
-        board.known = answer.body.boards.map(function (b) { return b.levels; });
+        board.known = board.known.concat(answer.body.boards.map(function (b) { return b.levels; }));
         showBoard();
       }
     }, function () {
       // No board, or no network: the page plays as it always did.
     });
+  }
+
+  // ---- Published level files: the page's own when the address names one,
+  // or when the levels view plays one. Each is kept in the browser once
+  // played, so that it plays offline from then on.
+  function keepLevelFile(levels, text) {
+    if (typeof caches !== 'object') {
+      return;
+    }
+    caches.open(KEPT_LEVELS).then(function (cache) {
+      return cache.put(`api/levels/${levels}`,
+        new Response(text, { headers: { 'Content-Type': 'text/plain; charset=utf-8' } }));
+    }).catch(function () {
+      // Not kept: it plays while the board can be reached.
+    });
+  }
+
+  function publishedTitle(levels) {
+    callBoard('GET', `api/levels/${levels}/about`).then(function (answer) {
+      if (answer.status === 200 && answer.body !== null && typeof answer.body.title === 'string' &&
+        source.levels === levels) {
+        source.title = answer.body.title;
+        showKeys();
+      }
+    }, function () {
+      // Offline: the levels play without their title.
+    });
+  }
+
+  // The published file of the address, fetched, then played.
+  function startPublished() {
+    const levels = source.levels;
+    boardText(`api/levels/${levels}`).then(function (text) {
+      levelFiles = [[LEVEL_FILE, text]];
+      keepLevelFile(levels, text);
+      startGame();
+    }, function (e) {
+      setPhase(level !== null ? 'game' : 'menu');
+      fail(e.message === '404' ? 'The address asks for published levels that the board does not have: they may ' +
+        'have been taken down. Open the page without ?levels= and choose others in the levels view.'
+        : 'The address asks for published levels that cannot be fetched now. A published level file plays ' +
+        'offline only once it has been played in this browser: check the connection, then reload the page.');
+    });
+    publishedTitle(levels);
+  }
+
+  // Makes a published file the page's, as if the address had named it.
+  function usePublished(file, text) {
+    source.kind = 'published';
+    source.levels = file.levels;
+    source.title = file.title;
+    levelFiles = [[LEVEL_FILE, text]];
+    publishing = null;
+    args.length = 0;
+    level = null;
+    rankedButton.classList.remove('unavailable');
+    if (!board.known.includes(file.levels)) {
+      board.known.push(file.levels);
+    }
+    keepLevelFile(file.levels, text);
+    history.replaceState(null, '', `?levels=${file.levels}`);
+  }
+
+  // "play" in the levels view: a ranked game of that file, on its own board.
+  function playPublished(file, button) {
+    button.disabled = true;
+    Promise.all([boardText(`api/levels/${file.levels}`), callBoard('POST', 'api/runs', { levels: file.levels })])
+      .then(function (got) {
+        button.disabled = false;
+        const [text, answer] = got;
+        const run = answer.body;
+        if (answer.status === 201 && run !== null && RUN_ID.test(run.run) && Number.isInteger(run.seed)) {
+          usePublished(file, text);
+          closeView();
+          startGame(null, { run: run.run, seed: run.seed });
+        } else {
+          say(refusal(answer));
+        }
+      }, function () {
+        button.disabled = false;
+        say('The board did not give those levels: they may have been taken down, or the board cannot be reached ' +
+          'now. Try again, or choose others.');
+      });
+  }
+
+  // "watch the maker's clear": the clear that published the file, replayed
+  // here on that file.
+  function watchClear(file, button) {
+    button.disabled = true;
+    Promise.all([boardText(`api/runs/${file.clear}/keys`), boardText(`api/levels/${file.levels}`)])
+      .then(function (got) {
+        button.disabled = false;
+        keepLevelFile(file.levels, got[1]);
+        closeView();
+        replay(`the clear of ${file.title} by ${file.maker}`, got[0], got[1]);
+      }, function () {
+        button.disabled = false;
+        say('The board did not give the maker\'s clear: the levels may have been taken down, or the board ' +
+          'cannot be reached now. Try again, or choose others.');
+      });
   }
 
   // A ranked game starts where the menu lets it: never at an address's level.
@@ -1293,13 +1477,32 @@
   });
 
   // The board's question after a ranked game's first game over: the name
-  // (the last one given, remembered), then what the board made of it.
+  // (the last one given, remembered), then what the board made of it. For
+  // the clear of the editor's levels, the question is whether to publish
+  // them, with the title and name the editor was given.
   function offerSubmission(g) {
     offered = g;
     const over = g.ranked.over;
-    submitGame.textContent = `Score ${over.score}, ${over.lines} lines, level ${over.level}. The board plays the ` +
-      'game again to check it before it ranks it.';
-    submitName.value = submitName.value || kept(NAME) || '';
+    const clear = g.ranked.publish;
+    submitBox.dataset.kind = clear !== null ? 'levels' : 'score';
+    if (clear !== null) {
+      const finished = g.ranked.finished;
+      submitHeading.textContent = 'Publish the levels with this clear';
+      submitGame.textContent = `Score ${over.score}; the game finished ` +
+        `${finished === 0 ? 'no level' : `levels 1 to ${finished}`}${clear.last !== null ? ` of ${clear.last}` : ''}. ` +
+        'The board plays the clear again, and publishes the levels only when it finishes every one.';
+      submitTitle.value = submitTitle.value || clear.title;
+      submitName.value = submitName.value || clear.name;
+      submitSend.textContent = 'publish';
+      submitScores.textContent = 'see the levels';
+    } else {
+      submitHeading.textContent = 'Put this game on the board';
+      submitGame.textContent = `Score ${over.score}, ${over.lines} lines, level ${over.level}. The board plays the ` +
+        'game again to check it before it ranks it.';
+      submitName.value = submitName.value || kept(NAME) || '';
+      submitSend.textContent = 'submit';
+      submitScores.textContent = 'see the scores';
+    }
     submitSaid.textContent = '';
     setSubmission('ask');
     submitBox.hidden = false;
@@ -1307,13 +1510,14 @@
       part.inert = true;
     }
     stopRepeats();
-    submitName.focus();
+    (clear !== null ? submitTitle : submitName).focus();
   }
 
   function setSubmission(how) {
     submitBox.dataset.state = how;
     submitName.disabled = how !== 'ask';
-    document.getElementById('submit-send').disabled = how !== 'ask';
+    submitTitle.disabled = how !== 'ask' || submitBox.dataset.kind !== 'levels';
+    submitSend.disabled = how !== 'ask';
   }
 
   function closeSubmission() {
@@ -1326,6 +1530,16 @@
     }
   }
 
+  // What the board answered a submission or publication it did not take:
+  // a title or name to mend, or a busy board, may be tried again; the rest
+  // is final.
+  function refused(g, answer) {
+    const final = [404, 409, 410, 413, 422, 429].includes(answer.status);
+    setSubmission(final ? 'answered' : 'ask');
+    submitSaid.textContent = refusal(answer);
+    (final ? document.getElementById('submit-close') : submitName).focus();
+  }
+
   submitForm.addEventListener('submit', function (ev) {
     ev.preventDefault();
     const g = offered;
@@ -1336,6 +1550,16 @@
     keep(NAME, name);
     keepRecording(g);
     setSubmission('sending');
+    const unreachable = function () {
+      if (offered === g) {
+        setSubmission('ask');
+        submitSaid.textContent = UNREACHABLE;
+      }
+    };
+    if (g.ranked.publish !== null) {
+      publish(g, submitTitle.value, name).catch(unreachable);
+      return;
+    }
     submitSaid.textContent = 'The board is playing the game again…';
     callBoard('POST', `api/runs/${g.ranked.run}`, { name, keys: lastRecording }).then(function (answer) {
       if (offered !== g) {
@@ -1346,32 +1570,61 @@
         setSubmission('ranked');
         submitSaid.textContent = `Rank ${got.rank} on the board: score ${got.score}, ${got.lines} lines, ` +
           `level ${got.level}.`;
-        document.getElementById('submit-scores').focus();
+        submitScores.focus();
       } else {
-        // A name to mend, or a busy board, may be tried again; the rest is final.
-        const final = [404, 409, 410, 413, 422].includes(answer.status);
-        setSubmission(final ? 'answered' : 'ask');
-        submitSaid.textContent = refusal(answer);
-        (final ? document.getElementById('submit-close') : submitName).focus();
+        refused(g, answer);
       }
-    }, function () {
-      if (offered === g) {
-        setSubmission('ask');
-        submitSaid.textContent = UNREACHABLE;
-      }
-    });
-  });
-  document.getElementById('submit-cancel').addEventListener('click', closeSubmission);
-  document.getElementById('submit-close').addEventListener('click', closeSubmission);
-  document.getElementById('submit-scores').addEventListener('click', function () {
-    closeSubmission();
-    openView('scores');
+    }, unreachable);
   });
 
-  // The scores view: the board of the level file played here, best first,
-  // a page at a time; each game may be watched here or downloaded.
+  // The editor's levels, as this page played them, go up with the clear.
+  function publish(g, title, name) {
+    submitSaid.textContent = 'The board is checking the levels and playing the clear again…';
+    const levels = { title, name, levels: levelFiles[0][1], run: g.ranked.run, keys: lastRecording };
+    return callBoard('POST', 'api/levels', levels).then(function (answer) {
+      if (offered !== g) {
+        return;
+      }
+      const got = answer.body;
+      if ((answer.status === 201 || answer.status === 200) && got !== null && SHA256.test(got.levels)) {
+        if (!board.known.includes(got.levels)) {
+          board.known.push(got.levels);
+        }
+        setSubmission('ranked');
+        submitSaid.textContent = answer.status === 201
+          ? `Published: ${quoted(title)} is on the board, in the levels view, for anyone to play.`
+          : 'The board has these levels already: they stay as they were published.';
+        submitScores.focus();
+      } else {
+        refused(g, answer);
+      }
+    });
+  }
+
+  document.getElementById('submit-cancel').addEventListener('click', closeSubmission);
+  document.getElementById('submit-close').addEventListener('click', closeSubmission);
+  submitScores.addEventListener('click', function () {
+    const kind = submitBox.dataset.kind;
+    closeSubmission();
+    openView(kind === 'levels' ? 'levels' : 'scores');
+  });
+  // A clear the board refused may be played again on the same run, which
+  // stays open for a better one.
+  document.getElementById('submit-again').addEventListener('click', function () {
+    const g = offered;
+    closeSubmission();
+    if (g !== null) {
+      startGame(null, { run: g.ranked.run, seed: g.ranked.seed, publish: g.ranked.publish });
+    }
+  });
+
+  // The scores view: the board of the level file played here, or of a
+  // published one chosen in the levels view, best first, a page at a
+  // time; each game may be watched here or downloaded.
   views.scores = {
-    open: function () {
+    open: function (what) {
+      scoresOf = what || { levels: board.levels, title: null };
+      scoresHeading.textContent = scoresOf.title !== null ? `Scores of ${quoted(scoresOf.title)}` : 'Scores';
       showScores(0);
     },
   };
@@ -1384,7 +1637,7 @@
     }
     scoresMore.classList.add('unavailable');
     scoresStatus.textContent = 'Asking the board…';
-    callBoard('GET', `api/boards/${board.levels}?limit=${SCORES_PAGE}&offset=${offset}`).then(function (answer) {
+    callBoard('GET', `api/boards/${scoresOf.levels}?limit=${SCORES_PAGE}&offset=${offset}`).then(function (answer) {
       if (asked !== scoresAsked) {
         return;
       }
@@ -1449,23 +1702,108 @@
     return row;
   }
 
-  // Watching is the page's replay of the game's key script, with its seed.
+  // Watching is the page's replay of the game's key script, with its seed,
+  // on the level file of its board.
   function watch(entry, name, button) {
     button.disabled = true;
-    fetch(`api/runs/${entry.run}/keys`, { credentials: 'same-origin' }).then(function (response) {
-      if (!response.ok) {
-        throw new Error(String(response.status));
-      }
-      return response.text();
-    }).then(function (text) {
+    const levels = scoresOf.levels;
+    const ownFile = levels === board.levels ? Promise.resolve(null) : boardText(`api/levels/${levels}`);
+    Promise.all([boardText(`api/runs/${entry.run}/keys`), ownFile]).then(function (got) {
       button.disabled = false;
       closeView();
-      replay(`${name}, rank ${entry.rank}`, text);
+      replay(`${name}, rank ${entry.rank}`, got[0], got[1]);
     }, function () {
       button.disabled = false;
       scoresStatus.textContent = 'The board did not give that game\'s key script: it may have been taken off ' +
         'the board. Try again, or choose another.';
     });
+  }
+
+  // The levels view: the published level files, in the order chosen, a
+  // page at a time; each may be played, its board seen, its clear watched.
+  views.levels = {
+    open: function () {
+      showLevels(0);
+    },
+  };
+  levelsSort.addEventListener('change', function () {
+    showLevels(0);
+  });
+  levelsMore.addEventListener('click', function () {
+    showLevels(levelsShown);
+  });
+
+  function showLevels(offset) {
+    const asked = ++levelsAsked;
+    if (offset === 0) {
+      levelsList.replaceChildren();
+      levelsShown = 0;
+    }
+    levelsMore.classList.add('unavailable');
+    levelsStatus.textContent = 'Asking the board…';
+    callBoard('GET', `api/levels?sort=${levelsSort.value}&limit=${LEVELS_PAGE}&offset=${offset}`)
+      .then(function (answer) {
+        if (asked !== levelsAsked) {
+          return;
+        }
+        if (answer.status !== 200 || answer.body === null || !Array.isArray(answer.body.files)) {
+          levelsStatus.textContent = refusal(answer);
+          return;
+        }
+        const files = answer.body.files;
+        for (const file of files) {
+          if (SHA256.test(file.levels) && RUN_ID.test(file.clear)) {
+            levelsList.append(levelsItem(file));
+          }
+        }
+        levelsShown += files.length;
+        levelsStatus.textContent = levelsShown === 0 ? 'No level file is published yet: make one in the level ' +
+          'editor and publish it from there.' : '';
+        levelsMore.classList.toggle('unavailable', files.length < LEVELS_PAGE);
+      }, function () {
+        if (asked === levelsAsked) {
+          levelsStatus.textContent = UNREACHABLE;
+        }
+      });
+  }
+
+  function counted(n, one, many) {
+    return `${n} ${n === 1 ? one : many}`;
+  }
+
+  // One published file in the list; its title, maker and stage names, as
+  // everything the board gives, are text only.
+  function levelsItem(entry) {
+    const file = { levels: entry.levels, clear: entry.clear, title: String(entry.title), maker: String(entry.maker) };
+    const item = document.createElement('li');
+    const heading = document.createElement('h3');
+    heading.textContent = file.title;
+    const stages = (Array.isArray(entry.stages) ? entry.stages : []).map(function (s) { return String(s).trim(); })
+      .filter(function (s) { return s !== ''; });
+    const about = document.createElement('p');
+    about.className = 'about';
+    about.textContent = `by ${file.maker} · ${counted(Number(entry.level_count), 'level', 'levels')}` +
+      (stages.length > 0 ? ` · ${stages.join(', ')}` : '') +
+      ` · ${counted(Number(entry.plays), 'game', 'games')} played · ` +
+      (Number.isInteger(entry.best) ? `best ${entry.best}` : 'no score yet');
+    const actions = document.createElement('div');
+    actions.className = 'actions';
+    const button = function (label, longLabel, act) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.setAttribute('aria-label', longLabel);
+      b.addEventListener('click', function () { act(b); });
+      actions.append(b);
+    };
+    button('play', `play ${file.title}, ranked on its board`, function (b) { playPublished(file, b); });
+    button('board', `the board of ${file.title}`, function () {
+      openView('scores', { levels: file.levels, title: file.title });
+    });
+    button('watch the maker\'s clear', `watch the clear of ${file.title} by ${file.maker}`,
+      function (b) { watchClear(file, b); });
+    item.append(heading, about, actions);
+    return item;
   }
 
   // ---- The pause sign and the game held.
@@ -1597,8 +1935,11 @@
   if (problem !== null) {
     setPhase(level !== null ? 'game' : 'menu');
     fail(problem);
+  } else if (source.kind === 'published') {
+    startPublished();
+    lookForBoard();
   } else {
-    startGame();
+    startGame(null, publishing !== null ? { run: publishing.run, seed: publishing.seed, publish: publishing } : null);
     lookForBoard();
   }
 })();
