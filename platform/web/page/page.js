@@ -802,8 +802,12 @@
     return crypto.subtle.digest('SHA-256', bytes).then(function (sum) {
       const digest = Array.from(new Uint8Array(sum), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
       g.levels = { bytes, digest };
+      // A replay on a file of its own leaves the page's board on the page's file.
       if (isCurrent(g)) {
-        heardLevelFile(digest);
+        state.levels = digest;
+        if (g.replay === null || g.replay.levels === null) {
+          heardLevelFile(digest);
+        }
       }
     }, function () {});
   }
@@ -1338,7 +1342,6 @@
 
   function heardLevelFile(digest) {
     board.levels = digest;
-    state.levels = digest;
     showBoard();
   }
 
@@ -1623,7 +1626,7 @@
   // time; each game may be watched here or downloaded.
   views.scores = {
     open: function (what) {
-      scoresOf = what || { levels: board.levels, title: null };
+      scoresOf = what || { levels: board.levels, title: source.kind === 'published' ? source.title : null };
       scoresHeading.textContent = scoresOf.title !== null ? `Scores of ${quoted(scoresOf.title)}` : 'Scores';
       showScores(0);
     },
