@@ -36,8 +36,8 @@
 #include "game/well.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "platform/harness/pilot.h"
 #include "platform/harness/run.h"
+#include "platform/pilot.h"
 #include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;

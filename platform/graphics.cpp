@@ -14,7 +14,6 @@
 #include "platform/fonts.h"
 #include "platform/graphics_control.h"
 #include "platform/lines.h"
-#include "platform/shown_page.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ int text_font = 0;
 int text_size = 1;
 int result = GROK;
 bool display_open = false;
+uint32_t shown_changes = 0;
 
 // Pixels the running fill has already taken (those stamped with its
 // number, so no fill has to clear the whole map first), and its pending spans.
@@ -55,6 +55,11 @@ bool on_screen(int x, int y)
 }
 
 // The window repaints only when the picture it shows may have moved.
+void note_shown_page_change()
+{
+    shown_changes++;
+}
+
 void note_change()
 {
     if (active == visual) {
@@ -363,6 +368,16 @@ int visual_page()
 const uint8_t* page_pixels(int n)
 {
     return pages[n == 1 ? 1 : 0];
+}
+
+const uint8_t* shown_page()
+{
+    return page_pixels(visual);
+}
+
+uint32_t shown_page_changes()
+{
+    return shown_changes;
 }
 
 void show_page_now()

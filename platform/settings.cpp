@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 #include "platform/settings_control.h"
 
 namespace {
@@ -22,20 +22,6 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
 std::string file_path;
 bool file_was_missing = false;
 PlayerSettings now = default_settings();
-
-std::string key_token(uint8_t key, bool extended)
-{
-    if (extended) {
-        const char* name = script_name_of_extended(key);
-        if (name != nullptr) {
-            return name;
-        }
-        char both[16];
-        std::snprintf(both, sizeof both, "0x00 0x%02x", key);
-        return both;
-    }
-    return script_name_of_byte(key);
-}
 
 std::string trim(const std::string& s)
 {
@@ -129,7 +115,7 @@ std::string settings_text(const PlayerSettings& s)
                        "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
                        "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
     for (int i = 0; i < 8; i++) {
-        text += std::string(KEY_NAMES[i]) + " = " + key_token(s.keys[i], s.extended[i]) + "\n";
+        text += std::string(KEY_NAMES[i]) + " = " + key_name(s.keys[i], s.extended[i]) + "\n";
     }
     text += std::string("sound = ") + (s.sound_on ? "on" : "off") + "\n";
     return text;
@@ -149,13 +135,13 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        auto complain = [&](const std::string& why) {
+        auto refuse_line = [&](const std::string& why) {
             complaints += "line " + std::to_string(number) + ": " + why + "\n";
             clean = false;
         };
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            complain("no \"name = value\"");
+            refuse_line("no \"name = value\"");
             continue;
         }
         const std::string name = trim(line.substr(0, equals));
@@ -164,7 +150,7 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
             if (value == "on" || value == "off") {
                 s.sound_on = value == "on";
             } else {
-                complain("sound is on or off");
+                refuse_line("sound is on or off");
             }
             continue;
         }
@@ -175,11 +161,11 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
             }
         }
         if (which < 0) {
-            complain("unknown setting \"" + name + "\"");
+            refuse_line("unknown setting \"" + name + "\"");
             continue;
         }
         if (!parse_key(value, s.keys[which], s.extended[which])) {
-            complain("\"" + value + "\" is no key");
+            refuse_line("\"" + value + "\" is no key");
         }
     }
     return clean;

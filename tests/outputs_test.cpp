@@ -10,8 +10,8 @@
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "platform/harness/png.h"
 #include "platform/palette.h"
+#include "platform/png.h"
 #include "platform/speaker.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"

@@ -22,7 +22,7 @@
 #include "game/state.h"
 #include "levels/level_table.h"
 #include "platform/graphics.h"
-#include "platform/harness/png.h"
+#include "platform/png.h"
 #include "tools/level_well.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "levels/level_table.h"
 #include "levels/tile_file.h"
 #include "platform/graphics.h"
-#include "platform/harness/png.h"
+#include "platform/png.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "levels/readers.h"
 #include "levels/tile_file.h"
-#include "platform/harness/png.h"
 #include "platform/palette.h"
+#include "platform/png.h"
 #include "platform/textfile.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 #include "platform/keyboard_control.h"
 
 namespace {

@@ -27,9 +27,11 @@
 #include "platform/random_control.h"
 #include "platform/run_end.h"
 #include "platform/settings_control.h"
+#include "platform/speaker_control.h"
 #include "platform/start_level_control.h"
 #include "platform/textfile.h"
 #include "platform/textfile_control.h"
+#include "platform/trace_control.h"
 
 namespace {
 
@@ -122,6 +124,27 @@ bool open_outputs(const Options& o, uint16_t seed)
     return true;
 }
 
+// The outputs follow the run through what the services tell of it: the
+// moments the clock leaves behind, the speaker's changes, the keys the game
+// reads, the trace's events.
+void listen_to_the_run(const Options& o)
+{
+    listen_to_clock(take_shots_before);
+    listen_to_speaker(wav_tone);
+    listen_to_keys(record_key);
+    if (o.trace != nullptr) {
+        listen_to_trace(write_trace_event);
+    }
+}
+
+void stop_listening_to_the_run()
+{
+    listen_to_clock(nullptr);
+    listen_to_speaker(nullptr);
+    listen_to_keys(nullptr);
+    stop_listening_to_trace(write_trace_event);
+}
+
 // Finishes every output; false when one could not be written.
 bool finish_outputs(const Options& o, int64_t end_time)
 {
@@ -202,6 +225,7 @@ int run_program(int argc, char** argv, int (*game_main)())
         return 73;
     }
 
+    listen_to_the_run(o);
     int status;
     try {
         status = game_main();
@@ -211,6 +235,7 @@ int run_program(int argc, char** argv, int (*game_main)())
             mark_recording_end(game_time());
         }
     }
+    stop_listening_to_the_run();
     fflush(stdout);
 
     const bool ok = finish_outputs(o, game_time());

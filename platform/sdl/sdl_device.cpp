@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
 #include "platform/overlay.h"
 #include "platform/palette.h"
+#include "platform/png.h"
 #include "platform/run_end.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"

@@ -7,9 +7,9 @@
 
 #include "platform/clock.h"
 #include "platform/device.h"
-#include "platform/harness/key_script.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/key_names.h"
 #include "platform/palette.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
@@ -172,7 +172,7 @@ bool open_page()
 
 void close_page()
 {
-    listen_to_trace(nullptr);
+    stop_listening_to_trace(hear_trace);
     page_is_open = false;
     page_close();
 }

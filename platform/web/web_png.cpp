@@ -1,6 +1,6 @@
 // The page writes no shot files: it has no file system of the player's to
 // write to, and libpng is not built for the browser.
-#include "platform/harness/png.h"
+#include "platform/png.h"
 
 #include <cerrno>
 
