@@ -17,13 +17,12 @@
 
 namespace {
 
-constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int MAX_COLOR = 15;
 constexpr int GROK = 0;
 constexpr int GRNOTDETECTED = -2;
 constexpr int GRINVALIDMODE = -10;
 
-uint8_t pages[2][PIXEL_COUNT];
+uint8_t pages[2][SCREEN_PIXELS];
 int active = 0;
 int visual = 0;
 int color = MAX_COLOR;
@@ -36,7 +35,7 @@ uint32_t shown_changes = 0;
 
 // Pixels the running fill has already taken (those stamped with its
 // number, so no fill has to clear the whole map first), and its pending spans.
-uint16_t fill_mark[PIXEL_COUNT];
+uint16_t fill_mark[SCREEN_PIXELS];
 uint16_t fill_stamp = 0;
 struct FillSeed {
     int16_t x;
@@ -162,7 +161,7 @@ void setvisualpage(int p)
 
 void cleardevice()
 {
-    std::memset(active_pixels(), 0, PIXEL_COUNT);
+    std::memset(active_pixels(), 0, SCREEN_PIXELS);
     note_change();
 }
 

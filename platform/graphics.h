@@ -5,6 +5,7 @@
 
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 350;
+constexpr int SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 constexpr int TRIPLEX_FONT = 1;
 constexpr int SMALL_FONT = 2;

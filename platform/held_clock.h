@@ -9,6 +9,9 @@ constexpr uint8_t HELD_BY_FOCUS = 2;      // the window or page lost the focus, 
 constexpr uint8_t HELD_BY_PRESENTING = 4; // the wipe's passes are being shown one by one
 constexpr uint8_t HELD_BY_HELP = 8;       // the player reads the window's help
 
+// The clock counts in ns.
+constexpr int64_t NS_PER_MS = 1000000;
+
 // Monotonic wall time in ns.
 int64_t wall_ns();
 

@@ -6,7 +6,7 @@
 #include "platform/graphics_control.h"
 
 struct PresentedPicture {
-    uint8_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+    uint8_t pixels[SCREEN_PIXELS];
     bool filled = false;
     uint32_t changes_seen = 0;
 

@@ -11,6 +11,7 @@
 #include "platform/key_buffer.h"
 #include "platform/key_names.h"
 #include "platform/palette.h"
+#include "platform/pause.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/trace_control.h"
@@ -34,7 +35,6 @@ EM_JS(void, page_wait, (double ms), { Asyncify.handleSleep(function(wake_up) { M
 
 namespace {
 
-constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int64_t MS = 1000000;
 // One frame of the browser's display, in ns. The game runs once a frame: a
 // wait whose deadline is near gives the browser its turn until the next
@@ -62,7 +62,7 @@ constexpr int64_t FOREVER = -1;
 bool page_is_open = false;
 bool mid_pass = false;      // inside a pass of the wipe: the page is half drawn
 PresentedPicture presented; // what the canvas shows
-uint8_t rgba[PIXEL_COUNT * 4];
+uint8_t rgba[SCREEN_PIXELS * 4];
 bool must_repaint = true;
 int64_t last_present = -1000000000000;
 int64_t last_turn_end = 0; // wall time the browser's last turn ended
@@ -135,16 +135,12 @@ bool held_by_player()
 
 void tell_page_of_holds()
 {
-    page_hold((clock_holds() & HELD_BY_PAUSE) != 0 ? 1 : 0, held_by_player() ? 1 : 0);
+    page_hold(paused() ? 1 : 0, held_by_player() ? 1 : 0);
 }
 
-void toggle_pause()
+void pause_or_play_on()
 {
-    if ((clock_holds() & HELD_BY_PAUSE) != 0) {
-        release_clock(HELD_BY_PAUSE);
-    } else {
-        hold_clock(HELD_BY_PAUSE);
-    }
+    toggle_pause();
     tell_page_of_holds();
 }
 
@@ -276,14 +272,6 @@ void tone(int64_t t, uint32_t hz)
     last_tone = wall_ns();
 }
 
-void press(const uint8_t* bytes, int n)
-{
-    // What the player types while paused is not the game's.
-    if ((clock_holds() & HELD_BY_PAUSE) == 0) {
-        buffer_key_press(bytes, n);
-    }
-}
-
 }
 
 // The page keeps no settings: every visit starts from the defaults.
@@ -297,13 +285,13 @@ const Device SCREEN_DEVICE = {open_page,          close_page, sleep_until, wait_
 extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
 {
     if (std::strcmp(code, "Pause") == 0) {
-        toggle_pause();
+        pause_or_play_on();
         return 1;
     }
     uint8_t b[2];
     const int n = browser_key_bytes(key, code, b);
     if (n > 0) {
-        press(b, n);
+        press_unless_paused(b, n);
     }
     const bool function_key = key[0] == 'F' && key[1] >= '1' && key[1] <= '9';
     return n > 0 && !function_key ? 1 : 0;
@@ -336,14 +324,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_press(const char* names)
     if (n == 0) {
         return 0;
     }
-    press(bytes, n);
+    press_unless_paused(bytes, n);
     return 1;
 }
 
 // The page's pause button: as the Pause key.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_pause()
 {
-    toggle_pause();
+    pause_or_play_on();
 }
 
 // The page is seen and has the focus (1) or not (0): the game stands still meanwhile.
