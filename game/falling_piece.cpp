@@ -16,6 +16,9 @@ int8_t landed_column;
 int8_t landed_row;
 uint8_t over_reason = 255;
 
+// A new piece enters with its origin here, on the top row.
+constexpr int8_t ENTRY_COLUMN = 4;
+
 // One of n choices from one random value: the product fits in 32 bits.
 static int16_t random_choice(int32_t n)
 {
@@ -42,7 +45,7 @@ static int8_t wrap_orientation(int16_t m, int8_t r)
 int16_t caeunapieza()
 {
     int16_t fall_count = static_cast<int16_t>(speed);
-    int8_t col = 4;
+    int8_t col = ENTRY_COLUMN;
     int8_t row = 0;
     int8_t r = 0;
 
@@ -50,7 +53,7 @@ int16_t caeunapieza()
     int16_t m = newpiece;
     int16_t shown_piece = m;
     int8_t shown_orientation = 0;
-    int8_t shown_column = 4;
+    int8_t shown_column = ENTRY_COLUMN;
     int8_t shown_row = 0;
 
     // The chance of a defect is drawn at every new piece while none is
@@ -71,13 +74,13 @@ int16_t caeunapieza()
 
     newpiece = pick_piece();
     pintapieza(newpiece, 0, preview_column(newpiece), 4);
-    pintapieza(m, 0, 20, 3);
+    pintapieza(m, 0, WELL_LEFT + ENTRY_COLUMN, WELL_TOP);
 
     while (chocapieza(m, r, col, row) == 0) {
         for (;;) {
             if (m != shown_piece || r != shown_orientation || col != shown_column || row != shown_row) {
-                borrapieza(shown_piece, shown_orientation, shown_column + 16, shown_row + 3);
-                pintapieza(m, r, col + 16, row + 3);
+                borrapieza(shown_piece, shown_orientation, shown_column + WELL_LEFT, shown_row + WELL_TOP);
+                pintapieza(m, r, col + WELL_LEFT, row + WELL_TOP);
                 shown_piece = m;
                 shown_orientation = r;
                 shown_column = col;
@@ -169,12 +172,12 @@ int16_t caeunapieza()
     }
 
     if (row == 0) {
-        pintapieza(m, r, col + 16, row + 3);
+        pintapieza(m, r, col + WELL_LEFT, row + WELL_TOP);
         over_reason = 255;
         return -1;
     }
     --row;
-    pintapieza(m, r, col + 16, row + 3);
+    pintapieza(m, r, col + WELL_LEFT, row + WELL_TOP);
 
     speed = speed + (600 - speed) * int32_t{scr[level].aceleracion} / 600;
     pintaspeed();

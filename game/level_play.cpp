@@ -107,13 +107,13 @@ static void prepare_level()
     setactivepage(0);
     pintanumeros();
 
-    for (int r = 0; r < 20; ++r) {
-        for (int c = 0; c < 10; ++c) {
+    for (int r = 0; r < WELL_ROWS; ++r) {
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
             matriz[r][c] = EMPTY;
         }
     }
-    for (int r = 20 - height; r < 20; ++r) {
-        for (int c = 0; c < 10; ++c) {
+    for (int r = WELL_ROWS - height; r < WELL_ROWS; ++r) {
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
             matriz[r][c] = static_cast<int8_t>(scr[level].pantalla[r][c]);
         }
     }
@@ -192,7 +192,7 @@ static void count_cleared_rows(int16_t n)
 
 static bool row_is_empty(int r)
 {
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < WELL_COLUMNS; ++c) {
         if (matriz[r][c] != EMPTY) {
             return false;
         }
@@ -203,13 +203,13 @@ static bool row_is_empty(int r)
 static int16_t count_empty_rows()
 {
     int16_t empty_rows = 0;
-    for (int r = 0; r < 20; ++r) {
+    for (int r = 0; r < WELL_ROWS; ++r) {
         if (!row_is_empty(r)) {
             break;
         }
         ++empty_rows;
-        for (int c = 0; c < 10; ++c) {
-            pintaladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(r + 3), 10);
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
+            pintaladrillo(static_cast<int16_t>(c + WELL_LEFT), static_cast<int16_t>(r + WELL_TOP), SWEEP_BRICK);
         }
         score += 25u * bonus;
         pintascore();

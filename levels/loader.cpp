@@ -163,26 +163,26 @@ static bool read_preset_screen()
 {
     uint8_t a = current_settings.altura;
     scrrec& r = scr[current_level];
-    for (int row = 20 - a; row < 20; row++) {
+    for (int row = WELL_ROWS - a; row < WELL_ROWS; row++) {
         do {
             if (!read_line()) {
                 r.altura = a;
                 return false;
             }
         } while (is_only_newline());
-        for (int x = 0; x < 10; x++) {
+        for (int x = 0; x < WELL_COLUMNS; x++) {
             // A row whose text stops before ten characters is short, newline or not.
             char c = x < line_length ? line_text[x] : '\n';
             if (c == '\n') {
                 console_print("Error linea %d: %dª linea de pantalla, inacabada -nivel %d-.\n", line_number,
-                              row - (20 - a) + 1, current_level);
+                              row - (WELL_ROWS - a) + 1, current_level);
                 error_count++;
-                for (; x < 10; x++) {
-                    r.pantalla[row][x] = 99;
+                for (; x < WELL_COLUMNS; x++) {
+                    r.pantalla[row][x] = EMPTY;
                 }
                 break;
             }
-            r.pantalla[row][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : 99;
+            r.pantalla[row][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : EMPTY;
         }
     }
     r.altura = a;
