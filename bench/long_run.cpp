@@ -38,6 +38,7 @@
 #include "platform/graphics.h"
 #include "platform/harness/run.h"
 #include "platform/pilot.h"
+#include "platform/textfile_control.h"
 #include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;
@@ -432,19 +433,12 @@ bool play_run(const fs::path& data_folder, long long ms, const std::string& seed
     return status == 0 && reached == ms && f.faults == 0 && f.on_closing_level > 0;
 }
 
-// The data the build puts beside the program: bin/bench_long_run finds share/zaldor/.
-fs::path installed_data_folder()
-{
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("share/zaldor") : program.parent_path().parent_path() / "share" / "zaldor";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const fs::path data_folder = argc > 1 && *argv[1] != '\0' ? fs::absolute(argv[1]) : installed_data_folder();
+    const fs::path data_folder =
+        argc > 1 && *argv[1] != '\0' ? fs::absolute(argv[1]) : fs::path(installed_data_folder());
     const double hours = argc > 2 ? std::atof(argv[2]) : 10.0;
     const std::string seed = argc > 3 ? argv[3] : "4242";
     const long long ms = static_cast<long long>(hours * 3600000.0);

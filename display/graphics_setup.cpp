@@ -1,5 +1,8 @@
-// Opening graphics, the bevelled frame and the grid wipe.
+// Opening graphics, the bevelled frame, the grid wipe, and numbers written on the screen.
 #include "display/graphics_setup.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -61,4 +64,11 @@ void cls()
         // Each pass is shown on its own so the wipe is seen growing.
         show_page_now();
     }
+}
+
+void write_number(int x, int y, uint32_t value)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%" PRIu32, value);
+    outtextxy(x, y, text);
 }

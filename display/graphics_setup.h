@@ -1,4 +1,4 @@
-// Opening graphics, the bevelled frame and the grid wipe.
+// Opening graphics, the bevelled frame, the grid wipe, and numbers written on the screen.
 #pragma once
 #include <cstdint>
 
@@ -9,3 +9,6 @@ void recuadro(int16_t x, int16_t y, int16_t box_width, int16_t box_height, int16
               int16_t top_left_color, int16_t bottom_right_color, int16_t inside_color);
 
 void cls();
+
+// Writes value in decimal at x, y in the current text style and colour.
+void write_number(int x, int y, uint32_t value);

@@ -12,6 +12,7 @@
 
 #include "platform/key_names.h"
 #include "platform/settings_control.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
 std::string file_path;
 bool file_was_missing = false;
 PlayerSettings now = default_settings();
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) {
-        a++;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) {
-        b--;
-    }
-    return s.substr(a, b - a);
-}
 
 // A key as the file names it: one token, or "0x00 0xNN" for an extended key
 // without a name. False when it is no key.
@@ -105,7 +93,9 @@ bool save(const PlayerSettings& s)
 
 PlayerSettings default_settings()
 {
-    return PlayerSettings{{'5', '9', '6', '4', '2', 's', 'q', '8'}, {}, true};
+    PlayerSettings s{{}, {}, true};
+    std::memcpy(s.keys, DEFAULT_KEY_MAP, sizeof s.keys);
+    return s;
 }
 
 std::string settings_text(const PlayerSettings& s)

@@ -13,6 +13,7 @@
 // "nada 0" to "nada 20", then bricks "brick 0" to "brick 10"), a name line
 // "[nada N] name", one comment line, then 12 rows of 12 colour digits 0-F.
 // Blank lines and lines starting with '#' may stand between tiles.
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "platform/palette.h"
 #include "platform/png.h"
 #include "platform/textfile.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -57,30 +59,6 @@ bool read_file_bytes(const char* path, std::vector<uint8_t>& data)
     }
     std::fclose(f);
     return true;
-}
-
-std::string trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) {
-        return "";
-    }
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-int hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 bool read_source(const char* path, std::vector<Tile>& tiles)
@@ -140,12 +118,13 @@ bool read_source(const char* path, std::vector<Tile>& tiles)
                 return fail("tile " + header + ", row " + std::to_string(y) + ": 12 colour digits 0-F expected");
             }
             for (int x = 0; x < TILE_SIDE; x++) {
-                int v = hex_digit_value(row[static_cast<size_t>(x)]);
-                if (v < 0) {
+                const char* digit = row.data() + x;
+                uint8_t v = 0;
+                if (std::from_chars(digit, digit + 1, v, 16).ec != std::errc{}) {
                     return fail("tile " + header + ", row " + std::to_string(y) + ": '" + row[static_cast<size_t>(x)] +
                                 "' is not a colour digit");
                 }
-                tiles[t].color[y][x] = static_cast<uint8_t>(v);
+                tiles[t].color[y][x] = v;
             }
         }
     }
