@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "drivers/placement_bot.h"
 #include "game/pieces.h"
 #include "game/program.h"
 #include "game/state.h"
@@ -39,7 +40,6 @@
 #include "platform/harness/run.h"
 #include "platform/pilot.h"
 #include "platform/textfile_control.h"
-#include "tests/support/placement_bot.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/graphics_setup.h"
+#include "drivers/placement_bot.h"
 #include "game/pieces.h"
 #include "game/program.h"
 #include "game/state.h"
@@ -22,7 +23,6 @@
 #include "platform/pilot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
-#include "tests/support/placement_bot.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/trace_reader.h"
 

@@ -8,7 +8,7 @@
 // page, and campaigns damaged at random, read as the loader reads them and
 // edited without touching anything else.
 // Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat;
+//   (after "npm ci" in drivers/; DATA_FOLDER holds the built evgraph.dat and levels.dat;
 //   --screenshot writes the picture of the editor the level guide shows)
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -16,7 +16,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { firstTab, openBrowser, servePage } from './browser_page.mjs';
+import { firstTab, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks } from './checks.mjs';
 import { readPng } from './png.mjs';
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/cells.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "game/well.h"
@@ -35,8 +36,7 @@ inline bool fits(const Placement& p)
 // The colour page 0 shows at a well cell in the miniature of the level being played.
 inline uint8_t miniature_colour(const uint8_t* page, int row, int col)
 {
-    const int slot = (level - 1) % 3;
-    return page[(32 + 4 * row + 1) * SCREEN_WIDTH + 360 + 60 * slot + 4 * col + 1];
+    return page[(32 + 4 * row + 1) * SCREEN_WIDTH + 360 + 60 * current_miniature_slot() + 4 * col + 1];
 }
 
 // The pieces that can be falling: the seven of the plain game, or the rest.
@@ -51,7 +51,7 @@ inline int last_piece()
 
 // The well after dropping the piece at p into w: written, full rows taken
 // out. Gives the rows cleared; own_bricks counts the piece's bricks in them.
-inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
+inline int drop_into(const Placement& p, int8_t w[WELL_ROWS][WELL_COLUMNS], int& own_bricks)
 {
     std::memcpy(w, matriz, sizeof matriz);
     const int n = nladrillos[p.m];
@@ -60,9 +60,9 @@ inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
     }
     int full_rows = 0;
     own_bricks = 0;
-    for (int row = 0; row < 20; row++) {
+    for (int row = 0; row < WELL_ROWS; row++) {
         bool full = true;
-        for (int col = 0; col < 10; col++) {
+        for (int col = 0; col < WELL_COLUMNS; col++) {
             full = full && w[row][col] != EMPTY;
         }
         if (full) {
@@ -70,8 +70,8 @@ inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
             for (int i = 0; i < n; i++) {
                 own_bricks += brick_y(p, i) == row;
             }
-            std::memmove(w[1], w[0], static_cast<size_t>(row) * 10);
-            std::memset(w[0], EMPTY, 10);
+            std::memmove(w[1], w[0], static_cast<size_t>(row) * WELL_COLUMNS);
+            std::memset(w[0], EMPTY, WELL_COLUMNS);
         }
     }
     return full_rows;
@@ -133,7 +133,7 @@ inline Placement best_placement(const Placement& now, DropValue value_of)
 // Where the bot is taking the falling piece, and the well it chose that for.
 struct Plan {
     bool made = false;
-    int8_t well_seen[20][10];
+    int8_t well_seen[WELL_ROWS][WELL_COLUMNS];
     Placement target{};
 };
 
