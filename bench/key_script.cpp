@@ -28,6 +28,8 @@
 //
 // Exit status 0 when every byte of the script was read back and the three
 // runs ended as they should (0, 0 and 64).
+#include "platform/harness/key_script.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/harness/key_script.h"
 #include "platform/harness/run.h"
 #include "platform/keyboard.h"
 #include "platform/textfile_control.h"

@@ -1,5 +1,7 @@
-// Benchmark of the window as a player meets it: start-up, memory, CPU and wake-ups, key to picture and to sound,
-// side by side with a well-known SDL falling-block game from Debian when it is installed.
+// Benchmark of the window as a player meets it, beside a peer game: start-up, memory, CPU and wake-ups, key to picture and to sound.
+//
+// The peer is a well-known SDL falling-block game from Debian, measured side
+// by side when it is installed.
 //
 // Usage: bench_window_figures [ZALDOR [PEER]]
 //   ZALDOR: the game's binary (default: zaldor beside this benchmark, which finds its data beside it too)
@@ -44,13 +46,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -61,6 +56,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/textfile_control.h"
 

@@ -1,7 +1,8 @@
-# Run by cpack after it has staged the installation, before it packs it, for
-# what a Debian package does otherwise than a plain install: the program goes
-# in /usr/games (it still finds its data at ../share/zaldor), the manual page
-# is compressed, and the package carries its own changelog, compressed too.
+# What a Debian package does otherwise than a plain install, done by cpack to the staged installation before it packs it.
+#
+# The program goes in /usr/games (it still finds its data at
+# ../share/zaldor), the manual page is compressed, and the package carries
+# its own changelog, compressed too.
 find_program(GZIP gzip REQUIRED)
 file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor)
 list(FILTER programs INCLUDE REGEX "/bin/zaldor$")

@@ -33,18 +33,18 @@ void ladrillo(int16_t x, int16_t y, int16_t brick_code, int16_t slot)
 {
     const int px = 4 * (x + 15 * slot + 74);
     const int py = (e * (y + 5)) / 3;
-    int edge_color = brick_code;
-    int center_color = brick_code + 8;
+    int edge_colour = brick_code;
+    int centre_colour = brick_code + 8;
     if (brick_code == ANCHORED_BRICK) {
-        edge_color = 8;
-        center_color = 7;
+        edge_colour = 8;
+        centre_colour = 7;
     } else if (brick_code == LASTING_BRICK) {
-        edge_color = 1;
-        center_color = 14;
+        edge_colour = 1;
+        centre_colour = 14;
     }
-    setcolor(edge_color);
+    setcolor(edge_colour);
     rectangle(px, py, px + 2, py + 2);
-    putpixel(px + 1, py + 1, center_color);
+    putpixel(px + 1, py + 1, centre_colour);
 }
 
 void ladrillonegro(int16_t x, int16_t y, int16_t slot)

@@ -169,10 +169,10 @@ void pintaspeed()
     }
 }
 
-void pintafaulties(int8_t color)
+void pintafaulties(int8_t colour)
 {
     // Hidden by drawing the same strokes in black: nothing else is there.
-    setcolor(color);
+    setcolor(colour);
     settextstyle(SMALL_FONT, HORIZ_DIR, e / 3);
     outtextxy(6 * e + 1, 3 * e - e / 2, "DEFECTS   ");
 }

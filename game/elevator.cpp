@@ -1,5 +1,6 @@
 // The elevator: the well rises one row and a random row is pushed in at the bottom.
 #include "game/elevator.h"
+
 #include "display/cells.h"
 #include "game/well.h"
 #include "platform/random.h"

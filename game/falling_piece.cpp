@@ -1,5 +1,6 @@
 // The life of one falling piece: entry, defects, the polling passes, the fall and the landing.
 #include "game/falling_piece.h"
+
 #include "display/cells.h"
 #include "display/play_screen.h"
 #include "game/pieces.h"

@@ -1,10 +1,13 @@
 // Clearing full rows (with the anchored and lasting bricks) and settling the lasting bricks.
 #include "game/line_clearing.h"
+
 #include "display/cells.h"
 #include "game/state.h"
 #include "game/well.h"
 
-static bool row_is_full(int t)
+namespace {
+
+bool row_is_full(int t)
 {
     for (int c = 0; c < WELL_COLUMNS; ++c) {
         if (matriz[t][c] == EMPTY) {
@@ -14,7 +17,7 @@ static bool row_is_full(int t)
     return true;
 }
 
-static bool row_is_all_lasting(int t)
+bool row_is_all_lasting(int t)
 {
     for (int c = 0; c < WELL_COLUMNS; ++c) {
         if (matriz[t][c] != LASTING_BRICK) {
@@ -26,7 +29,7 @@ static bool row_is_all_lasting(int t)
 
 // Column c drops one row into row t; an anchored brick holds up itself and
 // everything above it, leaving a hole right under it.
-static void drop_column(int c, int t)
+void drop_column(int c, int t)
 {
     for (int k = t; k >= 0; --k) {
         if (k > 0 && matriz[k - 1][c] == ANCHORED_BRICK) {
@@ -37,7 +40,7 @@ static void drop_column(int c, int t)
     }
 }
 
-static void flash_full_rows()
+void flash_full_rows()
 {
     const int16_t miniature_slot = current_miniature_slot();
     for (int flash = 0; flash < 5; ++flash) {
@@ -65,6 +68,8 @@ static void flash_full_rows()
         }
     }
 }
+
+} // namespace
 
 int16_t borralineas()
 {

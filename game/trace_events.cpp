@@ -1,9 +1,11 @@
 // The events of the run's trace, built from the game state only when a trace is asked for.
 #include "game/trace_events.h"
+
+#include <cstdio>
+
 #include "game/state.h"
 #include "game/well.h"
 #include "platform/trace.h"
-#include <cstdio>
 
 namespace {
 

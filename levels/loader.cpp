@@ -11,26 +11,28 @@
 #include "platform/console.h"
 #include "platform/textfile.h"
 
+namespace {
+
 // A piece of a line: at most 89 characters and the terminating zero.
 constexpr int LINE_PIECE_SIZE = 90;
 // Once this many errors are counted, a line that is no statement ends the
 // reading instead of being reported.
 constexpr int32_t MAX_ERRORS = 25;
 
-static char line_piece[LINE_PIECE_SIZE];
+char line_piece[LINE_PIECE_SIZE];
 // The piece without its leading blanks and tabs.
-static const char* line_text;
-static int line_length;
+const char* line_text;
+int line_length;
 // 32 bits, so that no file, however long or faulty, wraps them.
-static int32_t line_number;
-static int32_t error_count;
-static uint8_t current_level;
+int32_t line_number;
+int32_t error_count;
+uint8_t current_level;
 // The current value of the ten settings; a "nivel" line starts its record
 // from them.
-static scrrec current_settings;
+scrrec current_settings;
 
 // False when the data is exhausted.
-static bool read_line()
+bool read_line()
 {
     int n = read_line_piece(line_piece, LINE_PIECE_SIZE);
     if (n <= 0) {
@@ -55,18 +57,18 @@ static bool read_line()
     return true;
 }
 
-static bool is_only_newline()
+bool is_only_newline()
 {
     return line_length == 1 && line_text[0] == '\n';
 }
 
-static bool ends_with_newline()
+bool ends_with_newline()
 {
     return line_length > 0 && line_text[line_length - 1] == '\n';
 }
 
 // Case is ignored for the letters A to Z only.
-static bool starts_with(const char* keyword)
+bool starts_with(const char* keyword)
 {
     int k = static_cast<int>(std::strlen(keyword));
     if (line_length < k) {
@@ -84,7 +86,7 @@ static bool starts_with(const char* keyword)
     return true;
 }
 
-static bool is_space(char c)
+bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -92,7 +94,7 @@ static bool is_space(char c)
 // Decimal reading from an offset as the C library's strtol does it. Digits
 // beyond 32 bits stop growing the value but keep it beyond every range, so a
 // huge number is out of range and never wraps into it.
-static int64_t read_number(int offset)
+int64_t read_number(int offset)
 {
     int i = offset;
     while (i < line_length && is_space(line_text[i])) {
@@ -113,12 +115,12 @@ static int64_t read_number(int offset)
     return negative ? -v : v;
 }
 
-static bool in_range(int64_t v, int64_t minimum, int64_t maximum)
+bool in_range(int64_t v, int64_t minimum, int64_t maximum)
 {
     return v >= minimum && v <= maximum;
 }
 
-static void refuse(const LevelStatement& s)
+void refuse(const LevelStatement& s)
 {
     switch (s.refusal_numbers) {
     case RefusalNumbers::LINE_AND_LEVEL:
@@ -134,7 +136,7 @@ static void refuse(const LevelStatement& s)
     error_count++;
 }
 
-static void set_stage_name(const LevelStatement& s)
+void set_stage_name(const LevelStatement& s)
 {
     int n = line_length > s.value_at ? line_length - s.value_at : 0;
     if (!in_range(n, s.minimum, s.maximum)) {
@@ -147,7 +149,7 @@ static void set_stage_name(const LevelStatement& s)
 }
 
 // A setting of a record, from a value in its statement's range.
-static void set_field(scrrec& r, LevelField field, int64_t v)
+void set_field(scrrec& r, LevelField field, int64_t v)
 {
     switch (field) {
     case LevelField::ACCELERATION:
@@ -187,7 +189,7 @@ static void set_field(scrrec& r, LevelField field, int64_t v)
     }
 }
 
-static void begin_level_record(uint8_t v)
+void begin_level_record(uint8_t v)
 {
     current_level = v;
     scrrec& r = scr[v];
@@ -206,7 +208,7 @@ static void begin_level_record(uint8_t v)
 
 // The rows of a screen block, as many as the current altura; false when the
 // data ends inside it.
-static bool read_preset_screen()
+bool read_preset_screen()
 {
     uint8_t a = current_settings.altura;
     scrrec& r = scr[current_level];
@@ -237,7 +239,7 @@ static bool read_preset_screen()
 }
 
 // One statement; false when the reading must end.
-static bool run_statement(const LevelStatement& s)
+bool run_statement(const LevelStatement& s)
 {
     if (s.field == LevelField::PRESET_SCREEN) {
         return read_preset_screen();
@@ -257,6 +259,8 @@ static bool run_statement(const LevelStatement& s)
     }
     return true;
 }
+
+} // namespace
 
 int32_t read_open_level_file()
 {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 // Screenshots of the browser page on a phone, upright and on its side, played with the touch buttons, for docs/.
+//
 // Usage: node tools/page_screenshots.mjs PAGE_FOLDER OUT_FOLDER
 //   (after "npm ci" in drivers/; writes phone_portrait.png and phone_landscape.png)
 import path from 'node:path';
