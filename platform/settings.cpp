@@ -23,6 +23,8 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
 std::string file_path;
 bool file_was_missing = false;
 PlayerSettings now = default_settings();
+PlayerSettings at_start = default_settings();
+bool scripted = false;
 
 // A key as the file names it: one token, or "0x00 0xNN" for an extended key
 // without a name. False when it is no key.
@@ -179,6 +181,19 @@ void keep_settings_in(const std::string& path)
     file_path = path;
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+    at_start = now;
+    scripted = false;
+}
+
+void start_settings_from_script(const PlayerSettings& s)
+{
+    at_start = s;
+    scripted = true;
+}
+
+const PlayerSettings& start_settings()
+{
+    return at_start;
 }
 
 bool settings_file_is_new()
@@ -194,7 +209,11 @@ const PlayerSettings& current_settings()
 bool saved_settings(PlayerSettings& s)
 {
     if (file_path.empty()) {
-        return false;
+        if (scripted) {
+            now = at_start;
+            s = at_start;
+        }
+        return scripted;
     }
     // No file is the first start; a file that is there but cannot be read
     // is the player's to mend, so it is named, and the defaults stand.
@@ -231,6 +250,7 @@ bool saved_settings(PlayerSettings& s)
         }
     }
     now = read;
+    at_start = read;
     s = read;
     return true;
 }

@@ -8,6 +8,10 @@
 void set_data_folders(std::vector<std::string> folders);
 const std::vector<std::string>& data_folders();
 
+// The file a plain name was last opened from (as found in the data
+// folders); "" when it was not opened since the folders were set.
+std::string opened_path_of(const char* name);
+
 // The folder the running program's binary is in; "" when it cannot be told.
 std::string program_folder();
 

@@ -275,8 +275,8 @@ void tone(int64_t t, uint32_t hz)
 }
 
 // The page keeps no settings: every visit starts from the defaults.
-const Device SCREEN_DEVICE = {open_page,          close_page, sleep_until, wait_for_key,
-                              take_buffered_keys, show_now,   tone,        false};
+const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys,
+                              show_now,  tone,       false,       nullptr};
 
 // Called by the page's script on each key press with the event's key and
 // code. Returns 1 when the browser's own action for the key is to be
