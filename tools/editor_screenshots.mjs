@@ -1,4 +1,5 @@
 // Screenshots of the level editor for docs/: on a desktop, and on a phone upright and on its side.
+//
 // Usage: node tools/editor_screenshots.mjs PAGE_FOLDER OUT_FOLDER
 //   (after "npm ci" in drivers/; writes editor.png, editor_phone_portrait.png and editor_phone_landscape.png)
 import path from 'node:path';

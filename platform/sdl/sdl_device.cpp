@@ -140,6 +140,6 @@ bool open_window()
 
 }
 
-const Device SCREEN_DEVICE = {open_window,        close_window,       sleep_until_in_window, wait_for_key_in_window,
-                              take_buffered_keys, show_now_in_window, audio_tone,            true,
-                              &RECORDS_FILE};
+const Device SCREEN_DEVICE = {
+    open_window, close_window, sleep_until_in_window, wait_for_key_in_window, take_buffered_keys, show_now_in_window,
+    audio_tone,  true,         &RECORDS_FILE};

@@ -1,4 +1,5 @@
 // The level editor driven in headless Chromium, its work checked by the native program.
+//
 // It loads the campaign, changes a level's lines and paints three bricks,
 // downloads the file and has "zaldor --check" read it and a headless run
 // play that level and show the bricks; a bad value must show the loader's

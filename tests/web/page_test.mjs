@@ -1,4 +1,5 @@
 // The browser page played in headless Chromium, checked against the headless program.
+//
 // A game is played with the keys; the recording the page offers for download
 // must be the keys read, the headless program's replay of that file must give
 // the events the page heard and its shots the canvas at the same game times,
