@@ -1,7 +1,8 @@
 // The placement bot's common ground: a piece's place, the miniature it is seen in, the well after a drop, and the plan with the key it sends next.
 //
-// Each bot keeps its own eyes and judgement: it finds the falling piece with
-// what it sees, and values each drop its own way.
+// A bot finds the falling piece with what it sees and values each drop its
+// way: one pair of eyes (the miniature) and one judgement (the features of
+// stacking games) are here for the bots that share them.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -160,4 +161,104 @@ inline uint8_t next_key(Plan& plan, const Placement& seen, DropValue value_of)
         return keyizq;
     }
     return keybaj;
+}
+
+// The falling piece as painted in the current miniature, or false when no piece is in sight.
+inline bool find_piece_in_miniature(Placement& seen)
+{
+    const uint8_t* page = page_pixels(0);
+    bool painted[WELL_ROWS][WELL_COLUMNS] = {};
+    int count = 0;
+    for (int row = 0; row < WELL_ROWS; row++) {
+        for (int col = 0; col < WELL_COLUMNS; col++) {
+            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
+                painted[row][col] = true;
+                count++;
+            }
+        }
+    }
+    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
+        if (nladrillos[m] != count) {
+            continue;
+        }
+        for (int8_t r = 0; r < npos[m]; r++) {
+            for (int8_t row = 0; row < WELL_ROWS; row++) {
+                // An origin may lie left of every brick, or right of it.
+                for (int8_t col = -3; col < 12; col++) {
+                    const Placement p{m, r, col, row};
+                    bool matches = true;
+                    for (int i = 0; i < count && matches; i++) {
+                        const int x = brick_x(p, i);
+                        const int y = brick_y(p, i);
+                        matches = x >= 0 && x < WELL_COLUMNS && y < WELL_ROWS && painted[y][x] &&
+                            miniature_colour(page, y, x) == pcolor[m] + 8;
+                    }
+                    if (matches) {
+                        seen = p;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Higher is better, by the classic features of stacking games: a low
+// landing, rows cleared with the piece's own bricks, few changes between
+// full and empty cells along rows and columns, no holes, no deep wells. Four
+// and five rows at once count extra: they raise the bonus.
+inline double stacking_value(const Placement& p)
+{
+    int8_t w[WELL_ROWS][WELL_COLUMNS];
+    int own_bricks;
+    const int full_rows = drop_into(p, w, own_bricks);
+    const int n = nladrillos[p.m];
+    int top = WELL_ROWS;
+    int bottom = 0;
+    for (int i = 0; i < n; i++) {
+        top = brick_y(p, i) < top ? brick_y(p, i) : top;
+        bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
+    }
+    const double landing_height = WELL_ROWS - (top + bottom) / 2.0;
+    int row_transitions = 0;
+    int column_transitions = 0;
+    int holes = 0;
+    int well_depths = 0;
+    for (int row = 0; row < WELL_ROWS; row++) {
+        bool previous_full = true; // the walls count as full
+        for (int col = 0; col < WELL_COLUMNS; col++) {
+            const bool full = w[row][col] != EMPTY;
+            row_transitions += full != previous_full;
+            previous_full = full;
+        }
+        row_transitions += !previous_full;
+    }
+    for (int col = 0; col < WELL_COLUMNS; col++) {
+        bool previous_full = false;
+        int depth = 0;
+        for (int row = 0; row < WELL_ROWS; row++) {
+            const bool full = w[row][col] != EMPTY;
+            column_transitions += full != previous_full;
+            holes += !full && previous_full;
+            previous_full = full;
+            const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
+            const bool right_full = col == WELL_COLUMNS - 1 || w[row][col + 1] != EMPTY;
+            if (!full && left_full && right_full && col != WELL_COLUMNS - 1) {
+                depth++;
+                well_depths += depth;
+            } else {
+                depth = 0;
+            }
+        }
+        column_transitions += !previous_full;
+    }
+    // The last column is kept open for clears of four or five rows.
+    int in_last_column = 0;
+    for (int i = 0; i < n; i++) {
+        in_last_column += brick_x(p, i) == WELL_COLUMNS - 1;
+    }
+    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
+        big_clear;
 }

@@ -34,105 +34,6 @@ struct Bot {
 };
 Bot bot;
 
-// The falling piece as painted in the current miniature.
-bool find_falling_piece(Placement& seen)
-{
-    const uint8_t* page = page_pixels(0);
-    bool painted[20][10] = {};
-    int count = 0;
-    for (int row = 0; row < 20; row++) {
-        for (int col = 0; col < 10; col++) {
-            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
-                painted[row][col] = true;
-                count++;
-            }
-        }
-    }
-    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
-        if (nladrillos[m] != count) {
-            continue;
-        }
-        for (int8_t r = 0; r < npos[m]; r++) {
-            for (int8_t row = 0; row < 20; row++) {
-                for (int8_t col = -3; col < 12; col++) {
-                    const Placement p{m, r, col, row};
-                    bool matches = true;
-                    for (int i = 0; i < count && matches; i++) {
-                        const int x = brick_x(p, i);
-                        const int y = brick_y(p, i);
-                        matches = x >= 0 && x < 10 && y < 20 && painted[y][x] &&
-                            miniature_colour(page, y, x) == pcolor[m] + 8;
-                    }
-                    if (matches) {
-                        seen = p;
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// Higher is better, by the classic features of stacking games: a low
-// landing, rows cleared with the piece's own bricks, few changes between
-// full and empty cells along rows and columns, no holes, no deep wells. Four
-// and five rows at once count extra: they raise the bonus.
-double value_of_drop(const Placement& p)
-{
-    int8_t w[20][10];
-    int own_bricks;
-    const int full_rows = drop_into(p, w, own_bricks);
-    const int n = nladrillos[p.m];
-    int top = 20;
-    int bottom = 0;
-    for (int i = 0; i < n; i++) {
-        top = brick_y(p, i) < top ? brick_y(p, i) : top;
-        bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
-    }
-    const double landing_height = 20 - (top + bottom) / 2.0;
-    int row_transitions = 0;
-    int column_transitions = 0;
-    int holes = 0;
-    int well_depths = 0;
-    for (int row = 0; row < 20; row++) {
-        bool previous_full = true; // the walls count as full
-        for (int col = 0; col < 10; col++) {
-            const bool full = w[row][col] != EMPTY;
-            row_transitions += full != previous_full;
-            previous_full = full;
-        }
-        row_transitions += !previous_full;
-    }
-    for (int col = 0; col < 10; col++) {
-        bool previous_full = false;
-        int depth = 0;
-        for (int row = 0; row < 20; row++) {
-            const bool full = w[row][col] != EMPTY;
-            column_transitions += full != previous_full;
-            holes += !full && previous_full;
-            previous_full = full;
-            const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
-            const bool right_full = col == 9 || w[row][col + 1] != EMPTY;
-            if (!full && left_full && right_full && col != 9) {
-                depth++;
-                well_depths += depth;
-            } else {
-                depth = 0;
-            }
-        }
-        column_transitions += !previous_full;
-    }
-    // The last column is kept open for clears of four or five rows.
-    int in_last_column = 0;
-    for (int i = 0; i < n; i++) {
-        in_last_column += brick_x(p, i) == 9;
-    }
-    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
-    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
-        big_clear;
-}
-
 void pilot(bool blocking)
 {
     const int64_t now = game_time();
@@ -170,9 +71,9 @@ void pilot(bool blocking)
         return;
     }
     Placement seen;
-    if (find_falling_piece(seen)) {
+    if (find_piece_in_miniature(seen)) {
         bot.last_sent = now;
-        queue_key(next_key(bot.plan, seen, value_of_drop));
+        queue_key(next_key(bot.plan, seen, stacking_value));
     }
 }
 
