@@ -116,6 +116,65 @@ bool find_falling_piece(Placement& seen)
     return false;
 }
 
+// Higher is better, by the classic features of stacking games: a low
+// landing, rows cleared with the piece's own bricks, few changes between
+// full and empty cells along rows and columns, no holes, no deep wells. Four
+// and five rows at once count extra: they raise the bonus.
+double value_of_drop(const Placement& p)
+{
+    int8_t w[WELL_ROWS][WELL_COLUMNS];
+    int own_bricks;
+    const int full_rows = drop_into(p, w, own_bricks);
+    const int n = nladrillos[p.m];
+    int top = WELL_ROWS;
+    int bottom = 0;
+    for (int i = 0; i < n; i++) {
+        top = brick_y(p, i) < top ? brick_y(p, i) : top;
+        bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
+    }
+    const double landing_height = WELL_ROWS - (top + bottom) / 2.0;
+    int row_transitions = 0;
+    int column_transitions = 0;
+    int holes = 0;
+    int well_depths = 0;
+    for (int row = 0; row < WELL_ROWS; row++) {
+        bool previous_full = true; // the walls count as full
+        for (int col = 0; col < WELL_COLUMNS; col++) {
+            const bool full = w[row][col] != EMPTY;
+            row_transitions += full != previous_full;
+            previous_full = full;
+        }
+        row_transitions += !previous_full;
+    }
+    for (int col = 0; col < WELL_COLUMNS; col++) {
+        bool previous_full = false;
+        int depth = 0;
+        for (int row = 0; row < WELL_ROWS; row++) {
+            const bool full = w[row][col] != EMPTY;
+            column_transitions += full != previous_full;
+            holes += !full && previous_full;
+            previous_full = full;
+            const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
+            const bool right_full = col == WELL_COLUMNS - 1 || w[row][col + 1] != EMPTY;
+            if (!full && left_full && right_full && col != WELL_COLUMNS - 1) {
+                depth++;
+                well_depths += depth;
+            } else {
+                depth = 0;
+            }
+        }
+        column_transitions += !previous_full;
+    }
+    // The last column is kept open for clears of four or five rows.
+    int in_last_column = 0;
+    for (int i = 0; i < n; i++) {
+        in_last_column += brick_x(p, i) == WELL_COLUMNS - 1;
+    }
+    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
+        big_clear;
+}
+
 void pilot(bool blocking)
 {
     const int64_t now = game_time();
@@ -145,7 +204,7 @@ void pilot(bool blocking)
         lines = 65530;
     }
     bot.last_sent = now;
-    queue_key(next_key(bot.plan, seen, stacking_value));
+    queue_key(next_key(bot.plan, seen, value_of_drop));
 }
 
 // Field k of a flat JSON line, as a number; -1 when absent. The long run

@@ -11,6 +11,7 @@
 //            program, ../share/zaldor)
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,88 @@ struct Bot {
     Plan plan;
 };
 Bot bot;
+
+// Higher is better, by the classic features of stacking games: a low
+// landing, rows cleared with the piece's own bricks, few changes between
+// full and empty cells along rows and columns, no holes, no deep wells,
+// weighed as the well-known tunings of such bots weigh them. With four-brick
+// pieces, four and five rows at once count extra: they raise the bonus. Five
+// bricks leave no room for that: the last column is not kept open for them.
+double value_of_one_drop(const Placement& p)
+{
+    int8_t w[20][10];
+    int own_bricks;
+    const int full_rows = drop_into(p, w, own_bricks);
+    const int n = nladrillos[p.m];
+    int top = 20;
+    int bottom = 0;
+    for (int i = 0; i < n; i++) {
+        top = brick_y(p, i) < top ? brick_y(p, i) : top;
+        bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
+    }
+    const double landing_height = 20 - (top + bottom) / 2.0;
+    int row_transitions = 0;
+    int column_transitions = 0;
+    int holes = 0;
+    int well_depths = 0;
+    for (int row = 0; row < 20; row++) {
+        bool previous_full = true; // the walls count as full
+        for (int col = 0; col < 10; col++) {
+            const bool full = w[row][col] != EMPTY;
+            row_transitions += full != previous_full;
+            previous_full = full;
+        }
+        row_transitions += !previous_full;
+    }
+    for (int col = 0; col < 10; col++) {
+        bool previous_full = false;
+        int depth = 0;
+        for (int row = 0; row < 20; row++) {
+            const bool full = w[row][col] != EMPTY;
+            column_transitions += full != previous_full;
+            holes += !full && previous_full;
+            previous_full = full;
+            const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
+            const bool right_full = col == 9 || w[row][col + 1] != EMPTY;
+            if (!full && left_full && right_full && col != 9) {
+                depth++;
+                well_depths += depth;
+            } else {
+                depth = 0;
+            }
+        }
+        column_transitions += !previous_full;
+    }
+    // The last column is kept open for clears of four or five rows.
+    int in_last_column = 0;
+    for (int i = 0; i < n; i++) {
+        in_last_column += brick_x(p, i) == 9;
+    }
+    const double big_clear = zaldor == 1 ? 0.0 : full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -4.5 * landing_height + 3.4 * full_rows * own_bricks - 3.2 * row_transitions - 9.3 * column_transitions -
+        7.9 * holes - 3.4 * well_depths + big_clear;
+}
+
+// The drop, and the best drop of the piece shown next in the well it leaves:
+// looking one piece ahead is what lets the bot through the five-brick stages.
+double value_of_drop(const Placement& p)
+{
+    int8_t after[20][10];
+    int own_bricks;
+    drop_into(p, after, own_bricks);
+    const double now = value_of_one_drop(p);
+    int8_t saved[20][10];
+    std::memcpy(saved, matriz, sizeof saved);
+    std::memcpy(matriz, after, sizeof after);
+    // Where the game brings a new piece in; no room there ends the game.
+    const Placement entry{newpiece, 0, 4, 0};
+    double next = -1000.0;
+    if (fits(entry)) {
+        next = value_of_one_drop(best_placement(entry, value_of_one_drop));
+    }
+    std::memcpy(matriz, saved, sizeof saved);
+    return now + next;
+}
 
 void pilot(bool blocking)
 {
@@ -73,7 +156,7 @@ void pilot(bool blocking)
     Placement seen;
     if (find_piece_in_miniature(seen)) {
         bot.last_sent = now;
-        queue_key(next_key(bot.plan, seen, stacking_value));
+        queue_key(next_key(bot.plan, seen, value_of_drop));
     }
 }
 
