@@ -1,12 +1,9 @@
-// Game time: the game's waits on any device, and the stop of a scripted run at its time limit.
+// Game time: how it moves on, told to a listener, and the stop of a scripted run at its time limit.
 #include "platform/clock.h"
 
 #include <algorithm>
 
 #include "platform/clock_control.h"
-#include "platform/device.h"
-#include "platform/harness/shots.h"
-#include "platform/keyboard_control.h"
 #include "platform/run_end.h"
 
 namespace {
@@ -16,6 +13,14 @@ int64_t stop_at = NO_LIMIT;
 int64_t until_limit = NO_LIMIT; // the earliest of until and just past ended_at
 int64_t end_mark = NO_LIMIT;
 bool scripted_run = false;
+ClockListener listener = nullptr;
+
+void tell_listener(int64_t t)
+{
+    if (listener != nullptr) {
+        listener(t);
+    }
+}
 
 }
 
@@ -31,6 +36,11 @@ void reset_clock(bool scripted, int64_t last_key_stamp, int64_t until, int64_t e
     }
 }
 
+void listen_to_clock(ClockListener l)
+{
+    listener = l;
+}
+
 void extend_stop_for_key(int64_t stamp)
 {
     if (!scripted_run) {
@@ -42,13 +52,13 @@ void extend_stop_for_key(int64_t stamp)
 void advance_clock_to(int64_t t)
 {
     if (t >= stop_at) {
-        // The picture of the last moment before the stop is what pending shots show.
-        take_shots_before(stop_at);
+        // The last moment before the stop is what the run's outputs show of it.
+        tell_listener(stop_at);
         now = end_mark != NO_LIMIT && stop_at == end_mark + 1 ? end_mark : stop_at;
         throw RunEnd{0};
     }
     if (t > now) {
-        take_shots_before(t);
+        tell_listener(t);
         now = t;
     }
 }
@@ -66,15 +76,6 @@ int64_t clamp_to_stop(int64_t t)
 bool reaches_stop(int64_t t)
 {
     return t >= stop_at;
-}
-
-void wait_ms(uint16_t ms)
-{
-    const int64_t deadline = now + ms;
-    // An absolute deadline: what drawing cost is taken from the sleep, not added to it.
-    device->sleep_until(clamp_to_stop(deadline));
-    advance_clock_to(deadline);
-    collect_typed_keys();
 }
 
 int64_t game_time()

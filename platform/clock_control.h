@@ -22,9 +22,16 @@ int64_t scheduled_stop();
 // script that held it would have, never past until.
 void extend_stop_for_key(int64_t stamp);
 
-// Moves game time forward to t; pending shots before t are taken first. A
-// time at or past the stop ends the run there (throws RunEnd{0}).
+// Moves game time forward to t, telling the listener first. A time at or
+// past the stop ends the run there (throws RunEnd{0}).
 void advance_clock_to(int64_t t);
+
+// Hears game time about to move on to t, or the run about to stop at t:
+// the moments before t are over, and what was shown then stays as it is.
+using ClockListener = void (*)(int64_t t);
+
+// nullptr stops listening.
+void listen_to_clock(ClockListener listener);
 
 // The earliest of t and the stop: how long a device need sleep.
 int64_t clamp_to_stop(int64_t t);

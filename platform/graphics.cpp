@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,29 +13,28 @@
 #include "platform/fonts.h"
 #include "platform/graphics_control.h"
 #include "platform/lines.h"
-#include "platform/shown_page.h"
 
 namespace {
 
-constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int MAX_COLOR = 15;
+constexpr int MAX_COLOUR = 15;
 constexpr int GROK = 0;
 constexpr int GRNOTDETECTED = -2;
 constexpr int GRINVALIDMODE = -10;
 
-uint8_t pages[2][PIXEL_COUNT];
+uint8_t pages[2][SCREEN_PIXELS];
 int active = 0;
 int visual = 0;
-int color = MAX_COLOR;
-int fill_color = MAX_COLOR;
+int colour = MAX_COLOUR;
+int fill_colour = MAX_COLOUR;
 int text_font = 0;
 int text_size = 1;
 int result = GROK;
 bool display_open = false;
+uint32_t shown_changes = 0;
 
 // Pixels the running fill has already taken (those stamped with its
 // number, so no fill has to clear the whole map first), and its pending spans.
-uint16_t fill_mark[PIXEL_COUNT];
+uint16_t fill_mark[SCREEN_PIXELS];
 uint16_t fill_stamp = 0;
 struct FillSeed {
     int16_t x;
@@ -55,6 +53,11 @@ bool on_screen(int x, int y)
 }
 
 // The window repaints only when the picture it shows may have moved.
+void note_shown_page_change()
+{
+    shown_changes++;
+}
+
 void note_change()
 {
     if (active == visual) {
@@ -76,7 +79,7 @@ void draw_line(int x1, int y1, int x2, int y2, int c)
 
 void draw_stroke(int x1, int y1, int x2, int y2)
 {
-    draw_line(x1, y1, x2, y2, color);
+    draw_line(x1, y1, x2, y2, colour);
 }
 
 } // namespace
@@ -102,8 +105,8 @@ void initgraph(int* driver, int* mode, const char*)
     std::memset(pages, 0, sizeof pages);
     active = 0;
     visual = 0;
-    color = MAX_COLOR;
-    fill_color = MAX_COLOR;
+    colour = MAX_COLOUR;
+    fill_colour = MAX_COLOUR;
     text_font = 0;
     text_size = 1;
     result = GROK;
@@ -157,38 +160,38 @@ void setvisualpage(int p)
 
 void cleardevice()
 {
-    std::memset(active_pixels(), 0, PIXEL_COUNT);
+    std::memset(active_pixels(), 0, SCREEN_PIXELS);
     note_change();
 }
 
 void setcolor(int c)
 {
-    color = c & MAX_COLOR;
+    colour = c & MAX_COLOUR;
 }
 
 int getcolor()
 {
-    return color;
+    return colour;
 }
 
 void line(int x1, int y1, int x2, int y2)
 {
-    draw_line(x1, y1, x2, y2, color);
+    draw_line(x1, y1, x2, y2, colour);
     note_change();
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
-    draw_line(left, top, right, top, color);
-    draw_line(right, top, right, bottom, color);
-    draw_line(right, bottom, left, bottom, color);
-    draw_line(left, bottom, left, top, color);
+    draw_line(left, top, right, top, colour);
+    draw_line(right, top, right, bottom, colour);
+    draw_line(right, bottom, left, bottom, colour);
+    draw_line(left, bottom, left, top, colour);
     note_change();
 }
 
 void setfillstyle(int, int c)
 {
-    fill_color = c & MAX_COLOR;
+    fill_colour = c & MAX_COLOUR;
 }
 
 // Scanline fill over 4-connected pixels; only the border colour stops it,
@@ -222,7 +225,7 @@ void floodfill(int x, int y, int border)
         while (right < SCREEN_WIDTH - 1 && row_marks[right + 1] != mark && row_pixels[right + 1] != border) {
             ++right;
         }
-        std::memset(row_pixels + left, fill_color, static_cast<size_t>(right - left + 1));
+        std::memset(row_pixels + left, fill_colour, static_cast<size_t>(right - left + 1));
         for (int i = left; i <= right; ++i) {
             row_marks[i] = mark;
         }
@@ -248,7 +251,7 @@ void floodfill(int x, int y, int border)
 
 void putpixel(int x, int y, int c)
 {
-    plot(x, y, c & MAX_COLOR);
+    plot(x, y, c & MAX_COLOUR);
     note_change();
 }
 
@@ -331,7 +334,7 @@ void putimage(int x, int y, const uint8_t* image, int mode, int length)
                     target[col] = static_cast<uint8_t>(target[col] & c);
                     break;
                 default:
-                    target[col] = static_cast<uint8_t>(~c & MAX_COLOR);
+                    target[col] = static_cast<uint8_t>(~c & MAX_COLOUR);
                     break;
                 }
             }
@@ -363,6 +366,16 @@ int visual_page()
 const uint8_t* page_pixels(int n)
 {
     return pages[n == 1 ? 1 : 0];
+}
+
+const uint8_t* shown_page()
+{
+    return page_pixels(visual);
+}
+
+uint32_t shown_page_changes()
+{
+    return shown_changes;
 }
 
 void show_page_now()

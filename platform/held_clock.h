@@ -1,5 +1,4 @@
-// A clock for a device with a wall: game time is the wall time since the start, less every stretch the game was held.
-// Shared by the window and the browser. Private to the platform: the game never includes it.
+// The window's and the page's clock: game time is the wall time since the start, less every stretch the game was held. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +7,9 @@ constexpr uint8_t HELD_BY_PAUSE = 1;      // the player paused
 constexpr uint8_t HELD_BY_FOCUS = 2;      // the window or page lost the focus, or is hidden
 constexpr uint8_t HELD_BY_PRESENTING = 4; // the wipe's passes are being shown one by one
 constexpr uint8_t HELD_BY_HELP = 8;       // the player reads the window's help
+
+// The clock counts in ns.
+constexpr int64_t NS_PER_MS = 1000000;
 
 // Monotonic wall time in ns.
 int64_t wall_ns();

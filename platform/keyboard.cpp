@@ -1,4 +1,4 @@
-// The key queue: a script's stamped bytes, the keys typed on the device and a pilot's, read in order and recorded.
+// The key queue: a script's stamped bytes, the keys typed on the device and a pilot's, read in order and told to a listener.
 #include "platform/keyboard.h"
 
 #include <algorithm>
@@ -7,15 +7,14 @@
 #include "platform/clock.h"
 #include "platform/clock_control.h"
 #include "platform/device.h"
-#include "platform/harness/pilot.h"
-#include "platform/harness/recording.h"
 #include "platform/keyboard_control.h"
+#include "platform/pilot.h"
 #include "platform/run_end.h"
 
 namespace {
 
 // Every byte of the run, read or still to come, with the stamp of its line.
-KeyScript queue;
+StampedKeys queue;
 size_t next_byte = 0;
 size_t next_line = 0; // the line next_byte belongs to
 bool live_keys = false;
@@ -29,6 +28,7 @@ bool dropping_press = false;    // the press being taken did not fit
 bool reading_scan_code = false; // the game has read a 0 and its scan code comes next
 
 Pilot pilot = nullptr;
+KeyListener key_listener = nullptr;
 // The last game time at which the key-waiting test answered no: a byte
 // queued later must not carry that stamp, or a replay would see it sooner.
 int64_t refused_at = -1;
@@ -73,9 +73,9 @@ void append(uint8_t b, int64_t stamp)
 
 }
 
-void reset_keyboard(KeyScript&& script, bool live)
+void reset_keyboard(StampedKeys&& keys, bool live)
 {
-    queue = std::move(script);
+    queue = std::move(keys);
     next_byte = 0;
     next_line = 0;
     live_keys = live;
@@ -129,6 +129,11 @@ void set_pilot(Pilot p)
     pilot = p;
 }
 
+void listen_to_keys(KeyListener listener)
+{
+    key_listener = listener;
+}
+
 void queue_key(uint8_t b)
 {
     int64_t stamp = std::max(game_time(), refused_at + 1);
@@ -173,7 +178,9 @@ uint8_t read_key()
         }
         reading_scan_code = b == 0;
     }
-    record_key(stamp, b);
+    if (key_listener != nullptr) {
+        key_listener(stamp, b);
+    }
     return b;
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
-#include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 #include "platform/lines.h"
 
 namespace {
@@ -106,12 +106,12 @@ void hint()
 
 const char* key_label(uint8_t key, bool extended)
 {
-    if (extended) {
-        const char* name = script_name_of_extended(key);
-        return name != nullptr ? name : "?";
+    // An extended key without a name has no label a player would know.
+    if (extended && script_name_of_extended(key) == nullptr) {
+        return "?";
     }
     static std::string label;
-    label = script_name_of_byte(key);
+    label = key_name(key, extended);
     return label.c_str();
 }
 

@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 #include "platform/settings_control.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -24,33 +25,6 @@ bool file_was_missing = false;
 PlayerSettings now = default_settings();
 PlayerSettings at_start = default_settings();
 bool scripted = false;
-
-std::string key_token(uint8_t key, bool extended)
-{
-    if (extended) {
-        const char* name = script_name_of_extended(key);
-        if (name != nullptr) {
-            return name;
-        }
-        char both[16];
-        std::snprintf(both, sizeof both, "0x00 0x%02x", key);
-        return both;
-    }
-    return script_name_of_byte(key);
-}
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) {
-        a++;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) {
-        b--;
-    }
-    return s.substr(a, b - a);
-}
 
 // A key as the file names it: one token, or "0x00 0xNN" for an extended key
 // without a name. False when it is no key.
@@ -121,7 +95,9 @@ bool save(const PlayerSettings& s)
 
 PlayerSettings default_settings()
 {
-    return PlayerSettings{{'5', '9', '6', '4', '2', 's', 'q', '8'}, {}, true};
+    PlayerSettings s{{}, {}, true};
+    std::memcpy(s.keys, DEFAULT_KEY_MAP, sizeof s.keys);
+    return s;
 }
 
 std::string settings_text(const PlayerSettings& s)
@@ -131,7 +107,7 @@ std::string settings_text(const PlayerSettings& s)
                        "# backspace, up, down, left, right, home, end, pgup, pgdn, ins, del,\n"
                        "# f1 to f12, or 0xNN. A line the game cannot read is ignored.\n";
     for (int i = 0; i < 8; i++) {
-        text += std::string(KEY_NAMES[i]) + " = " + key_token(s.keys[i], s.extended[i]) + "\n";
+        text += std::string(KEY_NAMES[i]) + " = " + key_name(s.keys[i], s.extended[i]) + "\n";
     }
     text += std::string("sound = ") + (s.sound_on ? "on" : "off") + "\n";
     return text;
@@ -151,13 +127,13 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        auto complain = [&](const std::string& why) {
+        auto refuse_line = [&](const std::string& why) {
             complaints += "line " + std::to_string(number) + ": " + why + "\n";
             clean = false;
         };
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            complain("no \"name = value\"");
+            refuse_line("no \"name = value\"");
             continue;
         }
         const std::string name = trim(line.substr(0, equals));
@@ -166,7 +142,7 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
             if (value == "on" || value == "off") {
                 s.sound_on = value == "on";
             } else {
-                complain("sound is on or off");
+                refuse_line("sound is on or off");
             }
             continue;
         }
@@ -177,11 +153,11 @@ bool parse_settings(const std::string& text, PlayerSettings& s, std::string& com
             }
         }
         if (which < 0) {
-            complain("unknown setting \"" + name + "\"");
+            refuse_line("unknown setting \"" + name + "\"");
             continue;
         }
         if (!parse_key(value, s.keys[which], s.extended[which])) {
-            complain("\"" + value + "\" is no key");
+            refuse_line("\"" + value + "\" is no key");
         }
     }
     return clean;

@@ -1,33 +1,12 @@
-// The picture the player sees, and what a backend last presented of it.
+// What a device last presented of the shown page.
 #include "platform/shown_page.h"
 
 #include <cstring>
 
-namespace {
-
-uint32_t changes = 0;
-
-}
-
-const uint8_t* shown_page()
-{
-    return page_pixels(visual_page());
-}
-
-uint32_t shown_page_changes()
-{
-    return changes;
-}
-
-void note_shown_page_change()
-{
-    changes++;
-}
-
 bool PresentedPicture::take_changed_rows(int& first, int& last)
 {
     const uint8_t* page = shown_page();
-    changes_seen = changes;
+    changes_seen = shown_page_changes();
     first = -1;
     last = -1;
     for (int y = 0; y < SCREEN_HEIGHT; y++) {

@@ -1,31 +1,37 @@
-// The event trace: one JSON object a line, stamped with game time, and a listener that may hear the same events.
+// The event trace: events stamped with game time, built only while someone listens, and told to every listener.
 #include "platform/trace.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/clock.h"
-#include "platform/harness/trace_file.h"
 #include "platform/trace_control.h"
 
 namespace {
 
-TraceListener listener = nullptr;
+std::vector<TraceListener> listeners;
 
 }
 
-void listen_to_trace(TraceListener l)
+void listen_to_trace(TraceListener listener)
 {
-    listener = l;
+    listeners.push_back(listener);
+}
+
+void stop_listening_to_trace(TraceListener listener)
+{
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
 bool tracing()
 {
-    return trace_file_open() || listener != nullptr;
+    return !listeners.empty();
 }
 
 void trace_event(const char* ev, const char* fields)
 {
     const int64_t t = game_time();
-    write_trace_event(t, ev, fields);
-    if (listener != nullptr) {
+    for (TraceListener listener : listeners) {
         listener(t, ev, fields);
     }
 }

@@ -1,8 +1,9 @@
-// The event trace of a run (JSON Lines), written only when asked for.
+// The event trace of a run: the events of the game, built only while someone listens (the trace file, the page).
 #pragma once
 
 bool tracing();
 
-// Writes one event: {"t":<game time>,"ev":"<ev>"<fields>}. fields is empty or
-// starts with a comma and holds the event's fields in order.
+// One event at the current game time. fields is empty or starts with a
+// comma and holds the event's fields in order, as JSON members: the trace
+// file writes {"t":<game time>,"ev":"<ev>"<fields>}.
 void trace_event(const char* ev, const char* fields);

@@ -1,5 +1,4 @@
-// Who hears the trace's events besides the trace file: a device may listen to follow where the game is.
-// Private to the platform: the game never includes it.
+// Who hears the trace's events: the run's trace file, and a device that follows where the game is. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 
@@ -7,6 +6,7 @@
 // (empty or starting with a comma).
 using TraceListener = void (*)(int64_t t, const char* ev, const char* fields);
 
-// While a listener is set the game builds its events, with or without a
-// trace file; nullptr stops listening.
+// While any listener is set the game builds its events; each hears them in
+// the order it started listening.
 void listen_to_trace(TraceListener listener);
+void stop_listening_to_trace(TraceListener listener);

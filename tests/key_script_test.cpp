@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 
 namespace {
 

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "platform/harness/png.h"
 #include "platform/palette.h"
+#include "platform/png.h"
 #include "platform/speaker.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"

@@ -46,7 +46,7 @@ TEST(TraceListener, HearsWhatTheTraceFileGetsWithOrWithoutOne)
     ASSERT_EQ(run_in_process(run, program_main).status, 0);
     EXPECT_EQ(heard, written);
 
-    listen_to_trace(nullptr);
+    stop_listening_to_trace(hear);
     heard.clear();
     EXPECT_FALSE(tracing());
     ASSERT_EQ(run_in_process(run, program_main).status, 0);

@@ -3,7 +3,7 @@
 //   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot;
 //   writes scores.png, published.png and published_phone.png)
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser } from '../tests/web/browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser } from '../drivers/browser_page.mjs';
 import { botEntry, publishLevels, sha256, startBoard } from '../tests/board/board_server.mjs';
 
 const [pageFolder, build, outFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));

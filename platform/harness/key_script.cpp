@@ -1,8 +1,10 @@
-// Key scripts: the parser with its line-numbered errors, and the key names both ways.
+// Key scripts: the parser with its line-numbered errors.
 #include "platform/harness/key_script.h"
-#include "platform/pc_keys.h"
 
 #include <cstring>
+#include <vector>
+
+#include "platform/key_names.h"
 
 namespace {
 
@@ -12,20 +14,6 @@ constexpr int64_t MAX_STAMP = 1000000000000000;
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // Decimal digits only; false when empty, not digits, or above maximum.
@@ -198,47 +186,6 @@ void strip_blanks(std::string& line)
     line.erase(0, start);
 }
 
-}
-
-int key_bytes_from_token(const char* token, size_t length, uint8_t out[2])
-{
-    if (length == 1) {
-        unsigned char c = static_cast<unsigned char>(token[0]);
-        if (c >= 0x21 && c <= 0x7E && c != '#') {
-            out[0] = c;
-            return 1;
-        }
-        return 0;
-    }
-    if (length == 4 && token[0] == '0' && token[1] == 'x') {
-        int high = hex_value(token[2]);
-        int low = hex_value(token[3]);
-        if (high < 0 || low < 0) {
-            return 0;
-        }
-        out[0] = static_cast<uint8_t>(high * 16 + low);
-        return 1;
-    }
-    const PcKey* key = pc_key_from_script_name(token, length);
-    return key != nullptr ? pc_key_bytes(*key, out) : 0;
-}
-
-std::string script_name_of_byte(uint8_t b)
-{
-    if (const PcKey* key = pc_key_of_byte(b)) {
-        return key->script_name;
-    }
-    if (b >= 0x21 && b <= 0x7E && b != '#') {
-        return std::string(1, static_cast<char>(b));
-    }
-    static const char hex[] = "0123456789abcdef";
-    return std::string("0x") + hex[b >> 4] + hex[b & 15];
-}
-
-const char* script_name_of_extended(uint8_t scan)
-{
-    const PcKey* key = pc_key_of_extended(scan);
-    return key != nullptr ? key->script_name : nullptr;
 }
 
 bool read_key_script(FILE* f, KeyScript& script, std::string& error)

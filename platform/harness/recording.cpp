@@ -1,5 +1,4 @@
-// The recording: lines of keys sharing a stamp; an extended key is written by
-// its name when its two bytes are read at the same stamp.
+// The recording: lines of keys sharing a stamp, an extended key by its name when its two bytes are read at once.
 #include "platform/harness/recording.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <iterator>
 
 #include "platform/harness/key_script.h"
+#include "platform/key_names.h"
 #include "platform/keyboard_control.h"
 #include "platform/records_control.h"
 #include "platform/settings_control.h"

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/clock.h"
 #include "platform/clock_control.h"
 #include "platform/device.h"
@@ -31,9 +29,11 @@
 #include "platform/records_control.h"
 #include "platform/run_end.h"
 #include "platform/settings_control.h"
+#include "platform/speaker_control.h"
 #include "platform/start_level_control.h"
 #include "platform/textfile.h"
 #include "platform/textfile_control.h"
+#include "platform/trace_control.h"
 
 namespace {
 
@@ -45,19 +45,6 @@ void complain(const std::string& text)
 std::string cannot_write(const char* path, int error)
 {
     return std::string("cannot write ") + path + ": " + std::strerror(error);
-}
-
-// The installed data beside the binary: bin/zaldor finds share/zaldor/, so
-// an installation works wherever it was put, and so does the build tree.
-std::string installed_data_folder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return "";
-    }
-    const std::filesystem::path binary(std::string(path, static_cast<size_t>(n)));
-    return (binary.parent_path().parent_path() / "share" / "zaldor").lexically_normal().string();
 }
 
 // Where the data files are looked for, in order: --data, $ZALDOR_DATA, the
@@ -124,6 +111,27 @@ bool open_outputs(const Options& o, uint16_t seed)
         }
     }
     return true;
+}
+
+// The outputs follow the run through what the services tell of it: the
+// moments the clock leaves behind, the speaker's changes, the keys the game
+// reads, the trace's events.
+void listen_to_the_run(const Options& o)
+{
+    listen_to_clock(take_shots_before);
+    listen_to_speaker(wav_tone);
+    listen_to_keys(record_key);
+    if (o.trace != nullptr) {
+        listen_to_trace(write_trace_event);
+    }
+}
+
+void stop_listening_to_the_run()
+{
+    listen_to_clock(nullptr);
+    listen_to_speaker(nullptr);
+    listen_to_keys(nullptr);
+    stop_listening_to_trace(write_trace_event);
 }
 
 // Finishes every output; false when one could not be written.
@@ -231,6 +239,7 @@ int run_program(int argc, char** argv, int (*game_main)())
         return 73;
     }
 
+    listen_to_the_run(o);
     int status;
     try {
         status = game_main();
@@ -240,6 +249,7 @@ int run_program(int argc, char** argv, int (*game_main)())
             mark_recording_end(game_time());
         }
     }
+    stop_listening_to_the_run();
     fflush(stdout);
 
     const bool ok = finish_outputs(o, game_time());

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness/png.h"
-#include "platform/shown_page.h"
+#include "platform/graphics.h"
+#include "platform/graphics_control.h"
+#include "platform/png.h"
 
 namespace {
 

@@ -20,11 +20,6 @@ bool open_trace_file(const char* path)
     return true;
 }
 
-bool trace_file_open()
-{
-    return file != nullptr;
-}
-
 void write_trace_event(int64_t t, const char* ev, const char* fields)
 {
     if (file != nullptr) {

@@ -4,8 +4,7 @@
 
 // False when the file cannot be created.
 bool open_trace_file(const char* path);
-bool trace_file_open();
-// Writes {"t":<t>,"ev":"<ev>"<fields>} and a newline.
+// Writes {"t":<t>,"ev":"<ev>"<fields>} and a newline: the run listens to the trace with it.
 void write_trace_event(int64_t t, const char* ev, const char* fields);
 // False when writing failed. A no-op without a trace file.
 bool close_trace_file();

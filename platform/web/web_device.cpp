@@ -2,17 +2,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/device.h"
-#include "platform/harness/key_script.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/key_names.h"
 #include "platform/palette.h"
+#include "platform/pause.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/trace_control.h"
@@ -37,7 +37,6 @@ EM_JS(void, page_wait, (double ms), { Asyncify.handleSleep(function(wake_up) { M
 
 namespace {
 
-constexpr int PIXEL_COUNT = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int64_t MS = 1000000;
 // One frame of the browser's display, in ns. The game runs once a frame: a
 // wait whose deadline is near gives the browser its turn until the next
@@ -65,7 +64,7 @@ constexpr int64_t FOREVER = -1;
 bool page_is_open = false;
 bool mid_pass = false;      // inside a pass of the wipe: the page is half drawn
 PresentedPicture presented; // what the canvas shows
-uint8_t rgba[PIXEL_COUNT * 4];
+uint8_t rgba[SCREEN_PIXELS * 4];
 bool must_repaint = true;
 int64_t last_present = -1000000000000;
 int64_t last_turn_end = 0; // wall time the browser's last turn ended
@@ -138,16 +137,12 @@ bool held_by_player()
 
 void tell_page_of_holds()
 {
-    page_hold((clock_holds() & HELD_BY_PAUSE) != 0 ? 1 : 0, held_by_player() ? 1 : 0);
+    page_hold(paused() ? 1 : 0, held_by_player() ? 1 : 0);
 }
 
-void toggle_pause()
+void pause_or_play_on()
 {
-    if ((clock_holds() & HELD_BY_PAUSE) != 0) {
-        release_clock(HELD_BY_PAUSE);
-    } else {
-        hold_clock(HELD_BY_PAUSE);
-    }
+    toggle_pause();
     tell_page_of_holds();
 }
 
@@ -178,7 +173,7 @@ bool open_page()
 
 void close_page()
 {
-    listen_to_trace(nullptr);
+    stop_listening_to_trace(hear_trace);
     page_is_open = false;
     page_close();
 }
@@ -282,14 +277,6 @@ void tone(int64_t t, uint32_t hz)
     last_tone = wall_ns();
 }
 
-void press(const uint8_t* bytes, int n)
-{
-    // What the player types while paused is not the game's.
-    if ((clock_holds() & HELD_BY_PAUSE) == 0) {
-        buffer_key_press(bytes, n);
-    }
-}
-
 // Keys the browser keeps for itself (help, reload, full screen, moving the
 // focus, leaving full screen) unless the player made one of them a play key:
 // the function keys, Tab and Esc. The game still gets them.
@@ -322,7 +309,7 @@ const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
 {
     if (std::strcmp(code, "Pause") == 0) {
-        toggle_pause();
+        pause_or_play_on();
         return 1;
     }
     uint8_t b[2];
@@ -330,7 +317,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
     if (n == 0) {
         return 0;
     }
-    press(b, n);
+    press_unless_paused(b, n);
     return browser_keeps(b, n) ? 0 : 1;
 }
 
@@ -361,14 +348,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_press(const char* names)
     if (n == 0) {
         return 0;
     }
-    press(bytes, n);
+    press_unless_paused(bytes, n);
     return 1;
 }
 
 // The page's pause button: as the Pause key.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_pause()
 {
-    toggle_pause();
+    pause_or_play_on();
 }
 
 // The page is seen and has the focus (1) or not (0): the game stands still meanwhile.
@@ -398,29 +385,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE double web_show()
 extern "C" EMSCRIPTEN_KEEPALIVE void web_flush()
 {
     fflush(nullptr);
-}
-
-namespace {
-std::string script_error;
-}
-
-// Reads the key script the page wrote at path as a replay reads one, before
-// the page starts the replay: the number of its key lines, or -1 when it
-// cannot be read or a line is bad (web_script_error() then says why).
-extern "C" EMSCRIPTEN_KEEPALIVE int web_check_script(const char* path)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        script_error = std::strerror(errno);
-        return -1;
-    }
-    KeyScript script;
-    const bool ok = read_key_script(f, script, script_error);
-    std::fclose(f);
-    return ok ? static_cast<int>(script.stamps.size()) : -1;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_script_error()
-{
-    return script_error.c_str();
 }

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "drivers/placement_bot.h"
 #include "game/program.h"
 #include "game/state.h"
 #include "platform/clock.h"
-#include "platform/harness/pilot.h"
 #include "platform/harness/run.h"
-#include "tests/support/placement_bot.h"
+#include "platform/pilot.h"
 
 namespace {
 
@@ -34,46 +34,6 @@ struct Bot {
     Plan plan;
 };
 Bot bot;
-
-// The falling piece as painted in the current miniature.
-bool find_falling_piece(Placement& seen)
-{
-    const uint8_t* page = page_pixels(0);
-    bool painted[20][10] = {};
-    int count = 0;
-    for (int row = 0; row < 20; row++) {
-        for (int col = 0; col < 10; col++) {
-            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
-                painted[row][col] = true;
-                count++;
-            }
-        }
-    }
-    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
-        if (nladrillos[m] != count) {
-            continue;
-        }
-        for (int8_t r = 0; r < npos[m]; r++) {
-            for (int8_t row = 0; row < 20; row++) {
-                for (int8_t col = -3; col < 12; col++) {
-                    const Placement p{m, r, col, row};
-                    bool matches = true;
-                    for (int i = 0; i < count && matches; i++) {
-                        const int x = brick_x(p, i);
-                        const int y = brick_y(p, i);
-                        matches = x >= 0 && x < 10 && y < 20 && painted[y][x] &&
-                            miniature_colour(page, y, x) == pcolor[m] + 8;
-                    }
-                    if (matches) {
-                        seen = p;
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
 
 // Higher is better, by the classic features of stacking games: a low
 // landing, rows cleared with the piece's own bricks, few changes between
@@ -194,7 +154,7 @@ void pilot(bool blocking)
         return;
     }
     Placement seen;
-    if (find_falling_piece(seen)) {
+    if (find_piece_in_miniature(seen)) {
         bot.last_sent = now;
         queue_key(next_key(bot.plan, seen, value_of_drop));
     }

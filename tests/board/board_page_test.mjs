@@ -10,7 +10,7 @@
 //   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
 import fs from 'node:fs';
 import path from 'node:path';
-import { firstTab, loadGame, openBrowser, servePage } from '../web/browser_page.mjs';
+import { firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks, seriousAxeViolations } from '../web/checks.mjs';
 import { botEntry, startBoard } from './board_server.mjs';
 

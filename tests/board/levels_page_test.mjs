@@ -10,7 +10,7 @@
 // Usage: node tests/board/levels_page_test.mjs PAGE_FOLDER BUILD_FOLDER
 //   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../web/browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks, seriousAxeViolations } from '../web/checks.mjs';
 import { publishLevels, sha256, startBoard } from './board_server.mjs';
 

@@ -1,8 +1,9 @@
-// The window device: key events to bytes, the speaker's mixer, and a real
-// window on a virtual X server (picture, keyboard, clock, the whole program).
-#include <SDL.h>
+// The window device: key events to bytes, the speaker's mixer, and a real window on a virtual X server.
+//
+// On the X server: the picture, the keyboard, the clock, the whole program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,13 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "platform/device.h"
 #include "platform/graphics.h"
-#include "platform/harness/png.h"
 #include "platform/held_clock.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_control.h"
 #include "platform/pc_keys.h"
+#include "platform/png.h"
 #include "platform/run_end.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -454,7 +457,7 @@ TEST_F(Window, KeyboardPauseAndClose)
         bool queued;
     } runs[] = {{false, false}, {true, true}};
     for (const auto& run : runs) {
-        reset_keyboard(KeyScript{}, run.live);
+        reset_keyboard(StampedKeys{}, run.live);
         const Device* before = device;
         device = &SCREEN_DEVICE;
         press(SDL_SCANCODE_S, SDLK_s, 0, "s");
@@ -465,7 +468,7 @@ TEST_F(Window, KeyboardPauseAndClose)
         uint8_t byte = 0;
         EXPECT_EQ(peek_unread_key(stamp, byte), run.queued) << "live " << run.live;
     }
-    reset_keyboard(KeyScript{}, false);
+    reset_keyboard(StampedKeys{}, false);
 
     // Closing the window ends the run from inside any wait.
     SDL_Event quit{};
