@@ -1,6 +1,6 @@
 // A screenshot of the page's scores view, served by zaldor-server with a few of the bot's games on its board, for docs/.
 // Usage: node tools/board_screenshot.mjs PAGE_FOLDER BUILD_FOLDER OUT_FOLDER
-//   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot;
+//   (after "npm ci" in drivers/ and tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot;
 //   writes scores.png)
 import path from 'node:path';
 import { firstTab, loadGame, openBrowser } from '../drivers/browser_page.mjs';
