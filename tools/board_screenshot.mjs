@@ -1,6 +1,6 @@
 // Screenshots of the page served by zaldor-server, for docs/: the scores view with a few of the bot's games on its board, and the levels view with a few files published with the bot's clears, on a desktop and a phone.
 // Usage: node tools/board_screenshot.mjs PAGE_FOLDER BUILD_FOLDER OUT_FOLDER
-//   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot;
+//   (after "npm ci" in drivers/ and tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot;
 //   writes scores.png, published.png and published_phone.png)
 import path from 'node:path';
 import { PHONE, firstTab, loadGame, openBrowser } from '../drivers/browser_page.mjs';

@@ -7,7 +7,7 @@
 // the question; neither page breaks the server's strict CSP (the level
 // editor starts under it). Served without a board, the page shows none of it.
 // Usage: node tests/board/board_page_test.mjs PAGE_FOLDER BUILD_FOLDER
-//   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
+//   (after "npm ci" in drivers/ and tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
 import fs from 'node:fs';
 import path from 'node:path';
 import { firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';

@@ -8,7 +8,7 @@
 // pass axe-core, their controls are 44 px on a phone and reached with the
 // keyboard. Served without a board, neither page shows any of it.
 // Usage: node tests/board/levels_page_test.mjs PAGE_FOLDER BUILD_FOLDER
-//   (after "npm ci" in tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
+//   (after "npm ci" in drivers/ and tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
 import path from 'node:path';
 import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks, seriousAxeViolations } from '../web/checks.mjs';

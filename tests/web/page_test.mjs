@@ -10,9 +10,10 @@
 // address, a bad level file from the editor), show what it is given as text
 // only, play the editor's levels, name the keys the player chose, keep each
 // level file's records across a reload (the recording of a game that started
-// from them replays to the same trace), and install and start offline. The page must ask for nothing beyond its own folder and
-// raise no error while it plays. Processor time, key latency and the fall
-// period are measured by the benchmarks in bench/, not here.
+// from them replays to the same trace), and install and start offline. The
+// page must ask for nothing beyond its own folder and raise no error while it
+// plays. Processor time, key latency and the fall period are measured by the
+// benchmarks in bench/, not here.
 // Usage: node tests/web/page_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
 //   (after "npm ci" in drivers/; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { execFileSync } from 'node:child_process';

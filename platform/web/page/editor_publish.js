@@ -166,7 +166,8 @@ async function sendRecording(file) {
   const text = fileText();
   const run = clearRun;
   if (text === null || run === null || run.levels !== await sha256(text)) {
-    say('The file changed since the board gave the clear\'s seed: choose “Send a recording…” again for a new one.');
+    say('The file changed since the board gave the clear\'s seed: choose “Send a recording…” again for a ' +
+      'new one.');
     clearRun = null;
     return;
   }

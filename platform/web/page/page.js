@@ -80,8 +80,8 @@
   // ---- Storage. The level editor leaves the text of the levels.dat to play
   // under EDITOR_LEVELS and opens this page with ?levels=editor (and
   // ?level=N to start at level N); to publish it, it leaves the clear's run
-  // under EDITOR_PUBLISH and adds &publish=RUN. The recording of the last game played
-  // stays under RECORDING until the next game starts. FILL says whether the
+  // under EDITOR_PUBLISH and adds &publish=RUN. The recording of the last
+  // game played stays under RECORDING until the next game starts. FILL says whether the
   // player chose to fill the screen rather than keep whole pixels, NAME the
   // name last put on a score board. (The game keeps its records under
   // zaldor.records.SHA256 itself.) A browser that keeps no site data for the
@@ -1489,10 +1489,10 @@
     const clear = g.ranked.publish;
     submitBox.dataset.kind = clear !== null ? 'levels' : 'score';
     if (clear !== null) {
-      const finished = g.ranked.finished;
+      const finished = g.ranked.finished === 0 ? 'no level' : `levels 1 to ${g.ranked.finished}`;
       submitHeading.textContent = 'Publish the levels with this clear';
-      submitGame.textContent = `Score ${over.score}; the game finished ` +
-        `${finished === 0 ? 'no level' : `levels 1 to ${finished}`}${clear.last !== null ? ` of ${clear.last}` : ''}. ` +
+      submitGame.textContent = `Score ${over.score}; the game finished ${finished}` +
+        `${clear.last !== null ? ` of ${clear.last}` : ''}. ` +
         'The board plays the clear again, and publishes the levels only when it finishes every one.';
       submitTitle.value = submitTitle.value || clear.title;
       submitName.value = submitName.value || clear.name;
