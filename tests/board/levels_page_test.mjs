@@ -217,6 +217,10 @@ try {
   await section('offline play of a file played before', async () => {
     const controlled = await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
       { timeout: 15000 }).then(() => true, () => false);
+    // The browser's own cache would keep it too (the board says it never
+    // changes); emptied, only the service worker's keeping is left.
+    const cdp = await browser.newCDPSession(tab);
+    await cdp.send('Network.clearBrowserCache');
     await board.stop();
     await browser.setOffline(true);
     await tab.goto(board.address + `?levels=${LEVELS}`);
