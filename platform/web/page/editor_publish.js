@@ -109,7 +109,7 @@ async function askRun() {
     return null;
   }
   if (got.published) {
-    say('The board has these levels already, as they were published.', got.published);
+    say('The board has these levels already: they stay as they are.', got.published);
     return null;
   }
   if (got.refused) {
@@ -195,7 +195,7 @@ async function publish(levels) {
   if ((answer.status === 201 || answer.status === 200) && got !== null && SHA256.test(got.levels)) {
     clearRun = null;
     say(answer.status === 201 ? `Published: “${levels.title}” is on the board for anyone to play.`
-      : 'The board has these levels already, as they were published.', got.levels);
+      : 'The board has these levels already: they stay as they are.', got.levels);
     return;
   }
   // A run used, unknown or expired gives way to a new one.
