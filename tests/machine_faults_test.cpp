@@ -20,73 +20,12 @@
 #include "platform/trace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
+#include "tests/support/process.h"
 #include "tests/support/trace_reader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program run as its own process, with its output kept apart.
-struct ProcessRun {
-    bool finished = false; // false: still running at the deadline, and killed
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program in folder with args; environment sets (or, with nullptr,
-// removes) variables of its environment. Killed if it outlives the deadline,
-// so a run that hangs fails the test instead of stalling it.
-ProcessRun run_as_process(const std::string& folder, std::vector<std::string> args,
-                          const std::vector<std::pair<const char*, const char*>>& environment, int seconds)
-{
-    args.insert(args.begin(), ZALDOR_BINARY);
-    const std::string out_path = folder + "/.out";
-    const std::string err_path = folder + "/.err";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        for (const auto& [name, value] : environment) {
-            if (value == nullptr) {
-                unsetenv(name);
-            } else {
-                setenv(name, value, 1);
-            }
-        }
-        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null_fd = open("/dev/null", O_RDONLY);
-        dup2(o, 1);
-        dup2(e, 2);
-        dup2(null_fd, 0);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ProcessRun p;
-    int st = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pid_t r = 0;
-    while ((r = waitpid(child, &st, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (r == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &st, 0);
-    } else {
-        p.finished = true;
-        p.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    p.out = read_file(out_path);
-    p.err = read_file(err_path);
-    return p;
-}
 
 const char LOADING[] = "WAIT A MOMENT.......\n";
 const char NO_GRAPHICS[] = "\rERROR: Necesita tarjeta gráfica EGA o VGA.\n";

@@ -53,6 +53,7 @@ void close_window()
         renderer = nullptr;
     }
     if (window != nullptr) {
+        before_destroying_window();
         SDL_DestroyWindow(window);
         window = nullptr;
     }

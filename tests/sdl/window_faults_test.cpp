@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
+#include "tests/support/process.h"
 #include "tests/support/trace_reader.h"
 #include "tests/support/xvfb.h"
 
@@ -306,81 +310,178 @@ TEST_F(WindowFaults, ReplayStopsByTheHeadlessRules)
 
 namespace {
 
-// The top-level window named ZALDOR on the display, 0 while there is none.
-Window find_game_window(Display* x)
+// A window manager on the suite's display while it lives, as a player's
+// desktop has: it frames the game's window and speaks to it, which a bare
+// X server never does. Not started when openbox is not installed.
+class WindowManager {
+public:
+    explicit WindowManager(Display* x) : x_(x)
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // It is ready once it names itself on the root window.
+        const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; i < 200 && !running(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long left = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                   &count, &left, &data) == Success &&
+                data != nullptr) {
+                ready_ = count > 0;
+                XFree(data);
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+            }
+        }
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const
+    {
+        return pid_ > 0 && ready_;
+    }
+
+private:
+    Display* x_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The viewable window of the process pid (SDL names it in _NET_WM_PID), under
+// a window manager's frame or not; 0 while there is none.
+Window window_of_process(Display* x, Window under, pid_t pid)
 {
+    const Atom pid_atom = XInternAtom(x, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    XWindowAttributes a;
+    if (XGetWindowProperty(x, under, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left, &data) ==
+            Success &&
+        data != nullptr) {
+        const bool ours = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        XFree(data);
+        if (ours && XGetWindowAttributes(x, under, &a) != 0 && a.map_state == IsViewable) {
+            return under;
+        }
+    }
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
-    unsigned count = 0;
+    unsigned n = 0;
     Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    for (unsigned i = 0; i < count && found == 0; i++) {
-        char* name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::strncmp(name, "ZALDOR", 6) == 0 && XGetWindowAttributes(x, children[i], &a) != 0 &&
-                a.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
+    if (XQueryTree(x, under, &root, &parent, &children, &n) != 0) {
+        for (unsigned i = 0; i < n && found == 0; i++) {
+            found = window_of_process(x, children[i], pid);
         }
+        XFree(children);
     }
-    XFree(children);
     return found;
 }
 
+int ignore_x_errors(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
-// A window destroyed from outside (as xdotool windowclose does) ends the run
-// as a close does: exit 0, nothing on standard error, every output finished.
+}
+
+// A window destroyed from outside (as xdotool windowclose does) under a
+// window manager ends the run as a close does, every time, wherever the game
+// waits: exit 0, nothing on standard error, a finished WAV, and a recording
+// that says where the run ended and replays to the same trace. SDL, hiding
+// such a window as it destroys it, could wait for ever for news of it.
 TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
 {
-    DataFolder d;
     Display* x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
-    const pid_t game = fork();
-    if (game == 0) {
-        const std::string err = d / "err";
-        if (freopen(err.c_str(), "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) {
-            _exit(126);
+    // The game's window vanishes under our looks at it.
+    XErrorHandler previous = XSetErrorHandler(ignore_x_errors);
+    WindowManager manager(x);
+    if (!manager.running()) {
+        XSetErrorHandler(previous);
+        XCloseDisplay(x);
+        GTEST_SKIP() << "openbox is not installed or did not start";
+    }
+    struct Screen {
+        const char* name;
+        const char* script;
+        int close_after_ms;     // from the window's appearing
+        const char* last_event; // the trace's last event by then; "": none yet
+    };
+    const Screen screens[] = {
+        {"the title", "seed 6\n600000 x\n", 300, ""},
+        {"the stage card", "seed 6\n100 space\n600000 x\n", 600, "menu"},
+        {"the game over screen", "seed 6\n100 space\n200 x\n300 q\n600000 x\n", 1800, "over"},
+    };
+    constexpr int TRIES = 20;
+    DataFolder d;
+    // One game at a time: a window that loses the focus holds its game.
+    for (int i = 0; i < TRIES; i++) {
+        for (const Screen& s : screens) {
+            const std::string where = std::string(s.name) + ", try " + std::to_string(i + 1);
+            const std::string folder = d / (std::to_string(&s - screens) + "-" + std::to_string(i));
+            std::filesystem::create_directory(folder);
+            for (const char* file : {"evgraph.dat", "levels.dat"}) {
+                std::filesystem::copy_file(d / file, folder + "/" + file);
+            }
+            write_file(folder + "/k", s.script);
+            const Process game = start_program(folder, {"--keys", "k", "--record", "rec", "--trace", "t", "--wav", "w"},
+                                               {{"SDL_AUDIODRIVER", "dummy"}});
+            Window w = 0;
+            for (int k = 0; k < 800 && w == 0; k++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                w = window_of_process(x, DefaultRootWindow(x), game.pid);
+            }
+            EXPECT_NE(w, 0u) << where << ": the game's window never appeared";
+            // A little later at each try, so the close meets the game at
+            // different moments of its screen.
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.close_after_ms + 37 * (i % 5)));
+            if (w != 0) {
+                XDestroyWindow(x, w);
+                XFlush(x);
+            }
+            const ProcessRun r = wait_for_program(game, 20);
+            ASSERT_TRUE(r.finished) << where << ": the game hung";
+            EXPECT_EQ(r.status, 0) << where;
+            EXPECT_EQ(r.err, "") << where;
+            const std::string wav = read_file(folder + "/w");
+            ASSERT_GE(wav.size(), 44u) << where;
+            uint32_t data_size = 0;
+            std::memcpy(&data_size, wav.data() + 40, 4);
+            EXPECT_EQ(data_size, wav.size() - 44) << where << ": the WAV was not finished";
+            EXPECT_NE(read_file(folder + "/rec").find("\n# end "), std::string::npos)
+                << where << ": the recording does not say where it ended";
+            const auto trace = read_trace(folder + "/t");
+            EXPECT_EQ(trace.empty() ? "" : trace.back().kind(), s.last_event)
+                << where << ": closed elsewhere than meant";
+            RunResult replay = run_in_process(
+                {"--headless", "--keys", folder + "/rec", "--trace", folder + "/t-replay"}, program_main);
+            EXPECT_EQ(replay.status, 0) << where;
+            EXPECT_EQ(read_file(folder + "/t-replay"), read_file(folder + "/t")) << where;
         }
-        execl(ZALDOR_BINARY, ZALDOR_BINARY, "--defaults", "--record", (d / "rec").c_str(), "--trace", (d / "t").c_str(),
-              "--wav", (d / "w").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
     }
-    ASSERT_GT(game, 0);
-    Window w = 0;
-    for (int i = 0; i < 200 && w == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = find_game_window(x);
-    }
-    ASSERT_NE(w, 0u) << "the game's window never appeared";
-    // The game plays on a little: the title is drawn and the menu waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    XDestroyWindow(x, w);
-    XFlush(x);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 400 && ended == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ended = waitpid(game, &status, WNOHANG);
-    }
-    if (ended == 0) {
-        kill(game, SIGKILL);
-        waitpid(game, &status, 0);
-    }
+    XSetErrorHandler(previous);
     XCloseDisplay(x);
-    ASSERT_NE(ended, 0) << "the game did not end";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file(d / "err"), "");
-    const std::string wav = read_file(d / "w");
-    ASSERT_GE(wav.size(), 44u);
-    uint32_t data_size = 0;
-    std::memcpy(&data_size, wav.data() + 40, 4);
-    EXPECT_EQ(data_size, wav.size() - 44) << "the WAV was not finished";
-    EXPECT_NE(read_file(d / "rec").find("\n# end "), std::string::npos) << "the recording does not say where it ended";
 }
