@@ -1,6 +1,7 @@
 // A run of the program: the command line, the outputs opened up front, the game on its device, the files finished.
 #include "platform/harness/run.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -145,6 +147,37 @@ void stop_listening_to_the_run()
     stop_listening_to_trace(write_trace_event);
 }
 
+// The signals that end a run as closing the window does, its outputs
+// finished: the terminal closed, Ctrl+C, Ctrl+\, a request to end. A second
+// one of a kind finds the system's own handling back and ends the program at once.
+class EndSignals {
+public:
+    EndSignals()
+    {
+        forget_end_signal();
+        struct sigaction action { };
+        action.sa_handler = note_end_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (size_t i = 0; i < SIGNALS.size(); i++) {
+            sigaction(SIGNALS[i], &action, &previous_[i]);
+        }
+    }
+    ~EndSignals()
+    {
+        for (size_t i = 0; i < SIGNALS.size(); i++) {
+            sigaction(SIGNALS[i], &previous_[i], nullptr);
+        }
+        forget_end_signal();
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 4> SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    std::array<struct sigaction, 4> previous_;
+};
+
 // Finishes every output; false when one could not be written.
 bool finish_outputs(const Options& o, int64_t end_time)
 {
@@ -227,12 +260,15 @@ int run_program(int argc, char** argv, int (*game_main)())
 
     listen_to_the_run(o);
     int status;
-    try {
-        status = game_main();
-    } catch (const RunEnd& end) {
-        status = end.status;
-        if (end.by_window) {
-            mark_recording_end(game_time());
+    {
+        EndSignals signals;
+        try {
+            status = game_main();
+        } catch (const RunEnd& end) {
+            status = end.status;
+            if (end.from_outside) {
+                mark_recording_end(game_time());
+            }
         }
     }
     stop_listening_to_the_run();

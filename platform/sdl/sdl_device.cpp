@@ -88,6 +88,8 @@ void set_window_icon(SDL_Window* w)
 bool open_window()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The signals that end a run are the run's: SDL would make them a close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         QuietStderr quiet;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {

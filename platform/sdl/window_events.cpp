@@ -176,4 +176,6 @@ void handle_window_events()
     if (window_destroyed()) {
         end_by_window();
     }
+    // A signal wakes the window's waits; the run ends here.
+    end_run_if_signalled();
 }

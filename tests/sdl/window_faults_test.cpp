@@ -485,3 +485,54 @@ TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
     XSetErrorHandler(previous);
     XCloseDisplay(x);
 }
+
+// A signal ends a run in the window as closing it does, outputs finished and
+// the recording marked where it ended, but with the status shells expect of
+// a program a signal ended: 128 plus its number. The terminal closed
+// (SIGHUP) and Ctrl+\ (SIGQUIT) too, which once left every output empty.
+TEST_F(WindowFaults, SignalsEndTheRunWithTheirStatus)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    XErrorHandler previous = XSetErrorHandler(ignore_x_errors);
+    DataFolder d;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        const std::string name = strsignal(signal);
+        const std::string folder = d / std::to_string(signal);
+        std::filesystem::create_directory(folder);
+        for (const char* file : {"evgraph.dat", "levels.dat"}) {
+            std::filesystem::copy_file(d / file, folder + "/" + file);
+        }
+        // In play, pieces falling.
+        write_file(folder + "/k", "seed 3\n100 space\n200 x\n600000 x\n");
+        const Process game = start_program(folder, {"--keys", "k", "--record", "rec", "--trace", "t", "--wav", "w"},
+                                           {{"SDL_AUDIODRIVER", "dummy"}});
+        Window w = 0;
+        for (int k = 0; k < 800 && w == 0; k++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            w = window_of_process(x, DefaultRootWindow(x), game.pid);
+        }
+        EXPECT_NE(w, 0u) << name << ": the game's window never appeared";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(game.pid, signal);
+        const ProcessRun r = wait_for_program(game, 20);
+        ASSERT_TRUE(r.finished) << name << ": the game did not end";
+        EXPECT_FALSE(r.signalled) << name << ": the outputs were not finished";
+        EXPECT_EQ(r.status, 128 + signal) << name;
+        EXPECT_EQ(r.err, "") << name;
+        const std::string wav = read_file(folder + "/w");
+        ASSERT_GT(wav.size(), 44u) << name;
+        uint32_t data_size = 0;
+        std::memcpy(&data_size, wav.data() + 40, 4);
+        EXPECT_EQ(data_size, wav.size() - 44) << name << ": the WAV was not finished";
+        EXPECT_NE(read_file(folder + "/rec").find("\n# end "), std::string::npos)
+            << name << ": the recording does not say where it ended";
+        EXPECT_FALSE(events_of_kind(read_trace(folder + "/t"), "level").empty()) << name << ": no game was played";
+        RunResult replay =
+            run_in_process({"--headless", "--keys", folder + "/rec", "--trace", folder + "/t-replay"}, program_main);
+        EXPECT_EQ(replay.status, 0) << name;
+        EXPECT_EQ(read_file(folder + "/t-replay"), read_file(folder + "/t")) << name;
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+}
