@@ -11,12 +11,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/program.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/trace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
@@ -147,7 +149,46 @@ TEST(MachineFaults, OutputsThatCannotBeWritten)
         EXPECT_NE(r.status, 0) << option;
         EXPECT_EQ(lines_of(r.err).size(), 1u) << option << "\n" << r.err;
         EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << option << "\n" << r.err;
+        EXPECT_TRUE(fs::exists("/dev/full")) << "the device was taken for an unfinished output";
     }
+}
+
+// A disk that fills while the run writes: each output cut short is named and
+// removed, not left behind as a file that passes for the run's. The disk is
+// played by a limit on the size of files this process writes.
+TEST(MachineFaults, OutputsCutShortByAFullDiskAreRemoved)
+{
+    DataFolder d;
+    // A key every 7 ms, each read: the recording grows as the trace and the WAV do.
+    std::string script = "seed 1\n";
+    for (int i = 1; i <= 20000; i++) {
+        script += std::to_string(7 * i) + " a\n";
+    }
+    write_file(d / "keys", script);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{65536, before.rlim_max};
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunResult r = run_in_process({"--headless", "--keys", d / "keys", "--trace", d / "t", "--wav", d / "w", "--record",
+                                  d / "rec", "--shot", "5:" + d / "early.png"},
+                                 [] {
+                                     for (int i = 0; i < 20000; i++) {
+                                         trace_event("x", ",\"padding\":\"................................\"");
+                                         wait_ms(7);
+                                         discard_keys();
+                                     }
+                                     return 0;
+                                 });
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(r.status, 73);
+    EXPECT_EQ(lines_of(r.err).size(), 3u) << r.err;
+    for (const char* output : {"t", "w", "rec"}) {
+        EXPECT_NE(r.err.find(d / output), std::string::npos) << output << " is not named:\n" << r.err;
+        EXPECT_FALSE(fs::exists(d / output)) << output << " was left behind cut short";
+    }
+    EXPECT_FALSE(read_file(d / "early.png").empty()) << "a shot written whole was removed";
 }
 
 // A script of a million lines is read whole and the game plays on it; a bad

@@ -21,6 +21,7 @@
 #include "platform/graphics_control.h"
 #include "platform/harness/command_line.h"
 #include "platform/harness/key_script.h"
+#include "platform/harness/output_files.h"
 #include "platform/harness/recording.h"
 #include "platform/harness/shots.h"
 #include "platform/harness/trace_file.h"
@@ -178,21 +179,26 @@ private:
     std::array<struct sigaction, 4> previous_;
 };
 
-// Finishes every output; false when one could not be written.
+// Finishes every output; false when one could not be written. One that
+// could not be written whole (a full disk) is removed: cut short, it would
+// pass for the run's.
 bool finish_outputs(const Options& o, int64_t end_time)
 {
     bool ok = finish_shots();
-    if (!close_wav(end_time)) {
-        complain(cannot_write(o.wav, errno));
-        ok = false;
-    }
-    if (!close_trace_file()) {
-        complain(cannot_write(o.trace, errno));
-        ok = false;
-    }
-    if (!close_recording()) {
-        complain(cannot_write(o.record, errno));
-        ok = false;
+    const struct {
+        bool (*close)(int64_t end_time);
+        const char* path;
+    } files[] = {
+        {close_wav, o.wav},
+        {[](int64_t) { return close_trace_file(); }, o.trace},
+        {[](int64_t) { return close_recording(); }, o.record},
+    };
+    for (const auto& file : files) {
+        if (!file.close(end_time)) {
+            complain(cannot_write(file.path, errno));
+            remove_unfinished_output(file.path);
+            ok = false;
+        }
     }
     return ok;
 }
@@ -217,7 +223,9 @@ int run_program(int argc, char** argv, int (*game_main)())
     }
 
     if (o.data != nullptr && !std::filesystem::is_directory(o.data)) {
-        complain(std::string("--data ") + o.data + ": no such folder");
+        std::error_code ignored;
+        const bool there = std::filesystem::exists(o.data, ignored);
+        complain(std::string("--data ") + o.data + (there ? ": not a folder" : ": no such folder"));
         return 66;
     }
 
