@@ -18,8 +18,9 @@ bool settings_file_is_new();
 const PlayerSettings& current_settings();
 
 // The file's text for these settings, and the settings a text gives: false
-// with one message per bad line (line number and why) in complaints; bad
-// lines leave the defaults.
+// with one message per bad line ("line N: why; ignored") in complaints; bad
+// lines leave the defaults. A key bound to two actions refuses the key map
+// whole, with one message ("key map: why"), and leaves the default keys.
 std::string settings_text(const PlayerSettings& settings);
 bool parse_settings(const std::string& text, PlayerSettings& settings, std::string& complaints);
 
