@@ -26,6 +26,8 @@ constexpr size_t MAX_LINE = 200;
 
 std::string file_path;
 bool file_was_missing = false;
+int failed_saves = 0;
+std::string last_failure;
 PlayerSettings now = default_settings();
 
 std::string trim(const std::string& s)
@@ -304,6 +306,8 @@ std::string user_settings_path()
 void keep_settings_in(const std::string& path)
 {
     file_path = path;
+    failed_saves = 0;
+    last_failure.clear();
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
 }
@@ -383,6 +387,29 @@ void settings_changed(const PlayerSettings& s)
 {
     now = s;
     if (!file_path.empty() && !save(s)) {
-        std::fprintf(stderr, "zaldor: cannot write %s: %s\n", file_path.c_str(), std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "zaldor: cannot write %s: %s\n", file_path.c_str(), std::strerror(error));
+        failed_saves++;
+        last_failure = std::strerror(error);
     }
+}
+
+void remember_first_start()
+{
+    // The settings as they stand (the defaults, at a first start) are the
+    // file's first text; if it cannot be written the next start is a
+    // first one again, which costs only the hint, and nothing is said.
+    if (file_was_missing && access(file_path.c_str(), F_OK) != 0) {
+        save(now);
+    }
+}
+
+int failed_settings_saves()
+{
+    return failed_saves;
+}
+
+const char* last_settings_save_failure()
+{
+    return last_failure.c_str();
 }

@@ -13,6 +13,14 @@ void keep_settings_in(const std::string& path);
 // This run keeps settings in a file that did not exist when it started: the
 // player's first start.
 bool settings_file_is_new();
+// The first start has been seen (its hint shown): the file is written with
+// the settings as they stand, so the next start is no first one.
+void remember_first_start();
+
+// How many times this run failed to save the player's changes, and why it
+// failed last ("" when it never did): the device tells the player.
+int failed_settings_saves();
+const char* last_settings_save_failure();
 
 // The settings the game runs with now: the defaults until it reports others.
 const PlayerSettings& current_settings();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/arrow_keys.h"
 #include "platform/device.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
@@ -43,6 +44,7 @@ bool choose_software_renderer()
 
 void close_window()
 {
+    stop_following_the_game();
     capture_window_if_asked(renderer);
     close_audio();
     close_gamepads();
@@ -125,10 +127,15 @@ bool open_window()
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
-    // The first start shows for a while where the help is.
-    if (renderer == nullptr || !open_picture(window, renderer, settings_file_is_new())) {
+    // The first start shows for a while how to play and where the help is,
+    // and only the first.
+    const bool first_start = settings_file_is_new();
+    if (renderer == nullptr || !open_picture(window, renderer, first_start)) {
         close_window();
         return false;
+    }
+    if (first_start) {
+        remember_first_start();
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
     find_window_connection(window);
@@ -136,6 +143,7 @@ bool open_window()
     clear_key_buffer();
     reset_window_input(window);
     reset_window_waits();
+    follow_the_game();
     start_held_clock();
     return true;
 }

@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -535,4 +537,57 @@ TEST_F(WindowFaults, SignalsEndTheRunWithTheirStatus)
     }
     XSetErrorHandler(previous);
     XCloseDisplay(x);
+}
+
+// Live play with the arrows and the default keys: the game reads the
+// keypad's digits for them, the recording holds those digits, and it
+// replays to the same trace.
+TEST_F(WindowFaults, ArrowsInLivePlayReplayExactly)
+{
+    DataFolder d;
+    std::thread player([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        press(SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        press(SDL_SCANCODE_X, SDLK_x, 0, "x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (const auto& [scan, sym] : {std::pair{SDL_SCANCODE_LEFT, SDLK_LEFT},
+                                        {SDL_SCANCODE_UP, SDLK_UP},
+                                        {SDL_SCANCODE_LEFT, SDLK_LEFT},
+                                        {SDL_SCANCODE_RIGHT, SDLK_RIGHT}}) {
+            press(scan, sym);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        for (int i = 0; i < 40; i++) {
+            press(SDL_SCANCODE_DOWN, SDLK_DOWN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        push(q);
+    });
+    RunResult live = run_in_process({"--defaults", "--record", d / "rec", "--trace", d / "t-live"}, program_main);
+    player.join();
+    ASSERT_EQ(live.status, 0) << live.err;
+    // The keys of the recording after its seed: the digits, never an arrow.
+    std::vector<std::string> keys;
+    for (const std::string& line : lines_of(read_file(d / "rec"))) {
+        std::istringstream tokens(line);
+        std::string stamp;
+        std::string key;
+        for (tokens >> stamp; tokens >> key;) {
+            keys.push_back(key);
+        }
+    }
+    for (const char* digit : {"4", "5", "6", "2"}) {
+        EXPECT_NE(std::find(keys.begin(), keys.end(), digit), keys.end()) << digit << " is not recorded";
+    }
+    for (const char* arrow : {"left", "right", "up", "down"}) {
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), arrow), keys.end()) << arrow << " is recorded";
+    }
+    ASSERT_FALSE(events_of_kind(read_trace(d / "t-live"), "piece").empty()) << "no piece landed";
+    RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
 }

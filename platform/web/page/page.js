@@ -508,6 +508,8 @@ var Module = (function () {
   // The game's keys and sound as the settings' text gives them ("left = 4"):
   // the touch buttons send them and the hint names them.
   const keys = { 'rotate-left': '5', 'rotate-right': '9', right: '6', left: '4', down: '2', 'sound-key': 's', quit: 'q', mirror: '8' };
+  // While they stand, the game takes the arrows for the keypad's digits.
+  const defaultKeys = JSON.stringify(keys);
 
   function showKeys() {
     for (const button of document.querySelectorAll('[data-setting]')) {
@@ -519,7 +521,8 @@ var Module = (function () {
     }
     hint.textContent = `space play · 1-9 stage · k keys · ${keys.left} ${keys.right} move · ` +
       `${keys['rotate-left']} ${keys['rotate-right']} rotate · ${keys.down} down · ${keys.mirror} mirror · ` +
-      `${keys['sound-key']} sound · ${keys.quit} end · Pause pauses`;
+      `${keys['sound-key']} sound · ${keys.quit} end · Pause pauses` +
+      (JSON.stringify(keys) === defaultKeys ? ' · the arrows play as 4 6 2 5' : '');
   }
 
   function settings(text) {
