@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/window_events.h"
+#include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_picture.h"
 #include "platform/sdl/window_test_hooks.h"
@@ -107,18 +108,16 @@ bool open_window()
         SDL_Quit();
         return false;
     }
-    // The largest whole multiple of 640x480 that fits the desktop, with room for a title bar.
-    int scale = 1;
+    // The largest picture at whole pixels that fits the desktop.
+    SDL_Point size{SMALLEST_WINDOW_W, SMALLEST_WINDOW_H};
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) + 40 <= usable.h) {
-            scale++;
-        }
+        size = opening_size(usable.w, usable.h);
     }
     const bool software = choose_software_renderer();
     const char* asked_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool opengl = !software && (asked_renderer == nullptr || std::strncmp(asked_renderer, "opengl", 6) == 0);
-    window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+    window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
     if (window != nullptr) {
         set_window_icon(window);
@@ -137,7 +136,7 @@ bool open_window()
     if (first_start) {
         remember_first_start();
     }
-    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_SetWindowMinimumSize(window, SMALLEST_WINDOW_W, SMALLEST_WINDOW_H);
     find_window_connection(window);
     SDL_StartTextInput();
     clear_key_buffer();

@@ -146,17 +146,19 @@ TEST(WindowKeys, EveryNamedKeyArrivesBySdlsName)
     }
 }
 
-TEST(WindowFrame, PictureFillsTheWindowAtFourToThree)
+// The picture at whole window pixels for each of its pixels, each as near
+// the shape it had on a 4:3 monitor as the room allows, centred; only a
+// screen smaller than the picture gets the largest 4:3 instead.
+TEST(WindowFrame, PictureAtWholePixels)
 {
     struct Case {
         int w, h;
         SDL_Rect r;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}}, // bars left and right
-        {800, 800, {0, 100, 800, 600}},     // bars above and below
-        {641, 480, {0, 0, 640, 480}},       {3840, 2160, {480, 0, 2880, 2160}},
+        {640, 350, {0, 0, 640, 350}},        {640, 480, {0, 65, 640, 350}},    {1280, 700, {0, 0, 1280, 700}},
+        {1366, 740, {43, 20, 1280, 700}},    {1024, 768, {192, 34, 640, 700}}, {1920, 1080, {320, 15, 1280, 1050}},
+        {3840, 2160, {640, 30, 2560, 2100}}, {600, 400, {33, 0, 533, 400}},
     };
     for (const Case& c : cases) {
         SDL_Rect r = picture_frame(c.w, c.h);
@@ -164,6 +166,25 @@ TEST(WindowFrame, PictureFillsTheWindowAtFourToThree)
         EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
         EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
         EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+    }
+}
+
+// The window opens at the largest whole-pixel picture the desktop holds with
+// room for a title bar: twice across and down on a 1366x768 screen.
+TEST(WindowFrame, OpensAtTheLargestWholePixelPicture)
+{
+    struct Case {
+        int w, h;
+        SDL_Point size;
+    };
+    const Case cases[] = {
+        {1366, 740, {1280, 700}}, {1366, 768, {1280, 700}},   {1024, 768, {640, 700}},
+        {800, 600, {640, 350}},   {2560, 1400, {1280, 1050}}, {500, 300, {640, 350}},
+    };
+    for (const Case& c : cases) {
+        const SDL_Point size = opening_size(c.w, c.h);
+        EXPECT_EQ(size.x, c.size.x) << c.w << "x" << c.h;
+        EXPECT_EQ(size.y, c.size.y) << c.w << "x" << c.h;
     }
 }
 
@@ -654,6 +675,32 @@ TEST_F(Window, ResizedWindowShowsThePage)
         settle();
         EXPECT_TRUE(window_picture() == shown_pixels()) << size.w << "x" << size.h << ", drawn into";
     }
+    SCREEN_DEVICE.close();
+}
+
+// On the tests' 1024x768 screen the window opens at 640x700, each pixel of
+// the picture two window pixels tall, shows it so, and cannot be made
+// smaller than the picture.
+TEST_F(Window, OpensAtWholePixelsAndNeverSmallerThanThePicture)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    settle();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 700);
+    EXPECT_TRUE(window_picture() == shown_pixels());
+    SDL_SetWindowSize(window, 320, 240);
+    settle();
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_GE(w, 640);
+    EXPECT_GE(h, 350);
+    EXPECT_TRUE(window_picture() == shown_pixels());
     SCREEN_DEVICE.close();
 }
 
