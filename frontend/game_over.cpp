@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/records.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -71,6 +72,8 @@ uint8_t gameover()
     if (lines > maxlines) {
         maxlines = lines;
     }
+    // Kept at once, so a window closed on this screen still keeps them.
+    records_changed(maxscore, maxlines);
     paint_labelled_number(110, 140, "HIGH SCORE    ", maxscore);
     paint_labelled_number(110, 220, "MAXIMUN LINES ", maxlines);
 

@@ -72,6 +72,7 @@ int program_main()
     if (load_data_files() > 0) {
         return 1;
     }
+    apply_kept_records();
 
     prepare_closing_level();
     check_start_level(lastlevel);

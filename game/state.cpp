@@ -1,6 +1,7 @@
 // The game state shared by every routine, with the original widths.
 #include "game/state.h"
 
+#include "platform/records.h"
 #include "platform/settings.h"
 
 uint8_t level;
@@ -88,6 +89,16 @@ void apply_saved_settings()
         *KEY_FLAGS[i] = saved.extended[i] ? 0 : saved.keys[i];
     }
     sonido = saved.sound_on ? 1 : 255;
+}
+
+void apply_kept_records()
+{
+    uint32_t kept_score = 0;
+    uint16_t kept_lines = 0;
+    if (kept_records(kept_score, kept_lines)) {
+        maxscore = kept_score;
+        maxlines = kept_lines;
+    }
 }
 
 void report_settings()

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct RecordsStore;
+
 struct Device {
     // Opens the display and the sound; false when there is no display.
     bool (*open)();
@@ -24,6 +26,8 @@ struct Device {
     void (*tone)(int64_t t, uint32_t hz);
     // A player's settings are kept between live runs on this device.
     bool keeps_settings;
+    // Where a player's records are kept between live runs; nullptr: nowhere.
+    const RecordsStore* records;
 };
 
 // The device of the run; headless until the harness chooses.

@@ -29,6 +29,8 @@ bool file_was_missing = false;
 int failed_saves = 0;
 std::string last_failure;
 PlayerSettings now = default_settings();
+PlayerSettings at_start = default_settings();
+bool scripted = false;
 
 std::string trim(const std::string& s)
 {
@@ -310,6 +312,19 @@ void keep_settings_in(const std::string& path)
     last_failure.clear();
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+    at_start = now;
+    scripted = false;
+}
+
+void start_settings_from_script(const PlayerSettings& s)
+{
+    at_start = s;
+    scripted = true;
+}
+
+const PlayerSettings& start_settings()
+{
+    return at_start;
 }
 
 bool settings_file_is_new()
@@ -325,7 +340,11 @@ const PlayerSettings& current_settings()
 bool saved_settings(PlayerSettings& s)
 {
     if (file_path.empty()) {
-        return false;
+        if (scripted) {
+            now = at_start;
+            s = at_start;
+        }
+        return scripted;
     }
     // No file is the first start; a file that is there but cannot be read
     // is the player's to mend, so it is named, and the defaults stand.
@@ -379,6 +398,7 @@ bool saved_settings(PlayerSettings& s)
                      count - NAMED);
     }
     now = read;
+    at_start = read;
     s = read;
     return true;
 }

@@ -14,7 +14,8 @@ struct PlayerSettings {
 };
 
 // At start-up: true, with the settings saved by an earlier run, when this
-// run keeps settings (live play in the window) and some were saved.
+// run keeps settings (live play in the window) and some were saved; or with
+// the settings a replayed key script starts from.
 bool saved_settings(PlayerSettings& settings);
 
 // The player changed the keys or the sound: the device shows them from now

@@ -10,6 +10,13 @@
 // run in this process reported.
 void keep_settings_in(const std::string& path);
 
+// A run that keeps no settings file starts with these instead of the
+// defaults: a key script's keys and sound lines. Set after keep_settings_in.
+void start_settings_from_script(const PlayerSettings& settings);
+
+// The settings this run started with: saved, from its script, or the defaults.
+const PlayerSettings& start_settings();
+
 // This run keeps settings in a file that did not exist when it started: the
 // player's first start.
 bool settings_file_is_new();

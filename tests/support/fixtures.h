@@ -1,4 +1,4 @@
-// The test fixtures every test shares: a temporary folder, one holding the game's data, files read and written whole, an environment variable set for a test.
+// The test fixtures every test shares: a temporary folder, one holding the game's data, files read and written whole, an environment variable set for a while.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
