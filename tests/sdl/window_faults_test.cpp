@@ -659,3 +659,82 @@ TEST_F(WindowFaults, LivePlayStartsFromKeptRecordsAndItsRecordingReplays)
         EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
     }
 }
+
+// A live game that starts from the player's saved keys, a saved sound
+// setting of off, or --level: its recording says so in its header lines and
+// replays headless to the same trace, keys read at the same moments and the
+// game going the same way.
+TEST_F(WindowFaults, LivePlayFromSavedKeysSoundOrLevelReplaysExactly)
+{
+    using Press = std::pair<SDL_Scancode, const char*>; // the key, and its text when it types one
+    const std::vector<Press> arrows = {{SDL_SCANCODE_LEFT, nullptr},
+                                       {SDL_SCANCODE_UP, nullptr},
+                                       {SDL_SCANCODE_LEFT, nullptr},
+                                       {SDL_SCANCODE_RIGHT, nullptr}};
+    const struct {
+        const char* name;
+        const char* settings; // nullptr: --defaults
+        std::vector<std::string> options;
+        bool from_menu; // space starts the game; otherwise --level did
+        std::vector<Press> moves;
+        SDL_Scancode down;
+        const char* down_text;
+        const char* header; // the header line the recording must hold
+    } cases[] = {
+        {"saved keys",
+         "rotate-left = up\nright = right\nleft = left\ndown = down\nquit = z\n",
+         {},
+         true,
+         arrows,
+         SDL_SCANCODE_DOWN,
+         nullptr,
+         "keys 72 57 77 75 80 115 122 56"},
+        {"the sound saved off", "sound = off\n", {}, true, {}, SDL_SCANCODE_2, "2", "sound off"},
+        {"--level", nullptr, {"--level", "4"}, false, {}, SDL_SCANCODE_2, "2", "level 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder d;
+        ScopedEnvironment config("XDG_CONFIG_HOME", d / "config");
+        ScopedEnvironment data_home("XDG_DATA_HOME", d / "data");
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--record", d / "rec", "--trace", d / "t-live"});
+        if (c.settings == nullptr) {
+            args.push_back("--defaults");
+        } else {
+            std::filesystem::create_directories(d / "config/zaldor");
+            write_file(d / "config/zaldor/settings", c.settings);
+        }
+        std::thread player([&] {
+            auto type = [](SDL_Scancode scan, const char* text, int then_ms) {
+                press(scan, SDL_GetKeyFromScancode(scan), 0, text);
+                std::this_thread::sleep_for(std::chrono::milliseconds(then_ms));
+            };
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            if (c.from_menu) {
+                type(SDL_SCANCODE_SPACE, " ", 700);
+            }
+            type(SDL_SCANCODE_X, "x", 700);
+            for (const Press& p : c.moves) {
+                type(p.first, p.second, 60);
+            }
+            for (int i = 0; i < 40; i++) {
+                type(c.down, c.down_text, 30);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            push(q);
+        });
+        RunResult live = run_in_process(args, program_main);
+        player.join();
+        ASSERT_EQ(live.status, 0) << live.err;
+        const std::vector<std::string> recording = lines_of(read_file(d / "rec"));
+        ASSERT_GE(recording.size(), 2u);
+        EXPECT_EQ(recording[1], c.header);
+        ASSERT_FALSE(events_of_kind(read_trace(d / "t-live"), "piece").empty()) << "no piece landed";
+        RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
+    }
+}
