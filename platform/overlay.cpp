@@ -190,15 +190,12 @@ void help(const PlayerSettings& s)
 }
 
 // Right of the title's last letters and above its bottom line, where the
-// title screen has nothing: the first start opens there.
-void hint(const PlayerSettings& s)
+// title screen has nothing: the first start opens there, with the default
+// keys, the keypad's, which the arrows stand in for.
+void hint()
 {
     box(452, 236, 627, 282, 1, 15);
-    if (default_key_map(s)) {
-        text(SMALL_FONT, SMALL_SIZE, 464, 242, 15, "Arrows or keypad play");
-    } else {
-        text(SMALL_FONT, SMALL_SIZE, 464, 242, 15, "Your keys are set");
-    }
+    text(SMALL_FONT, SMALL_SIZE, 464, 242, 15, "Arrows or keypad play");
     text(SMALL_FONT, SMALL_SIZE, 464, 260, 14, "Press F1 for help");
 }
 
@@ -239,7 +236,7 @@ void draw_overlay(uint8_t* pixels, Overlay overlay, const PlayerSettings& settin
         help(settings);
         break;
     case Overlay::HINT:
-        hint(settings);
+        hint();
         break;
     case Overlay::NOT_SAVED:
         not_saved();
