@@ -19,6 +19,10 @@ Method:
   key) on a level file of many short levels it survives, for the first seed
   from 1 up where it does; bench_board_verify hands the server's verifiers 40
   copies at once and prints games verified per second.
+- A publication: the bot plays the campaign from its first level, for the
+  first seed from 1 up where it finishes all 30 levels; bench_board_clear
+  has the server's verifier check the campaign and play that clear ten
+  times, one after another, and prints the time each took.
 """
 
 import os
@@ -113,6 +117,16 @@ def ten_minute_game(folder):
     raise RuntimeError("the bot lost every game before ten minutes")
 
 
+def campaign_clear(folder):
+    data = os.path.join(BUILD, "share", "zaldor")
+    for seed in range(1, 100):
+        keys = support.bot_game(BUILD, seed, 3600000, folder, " ", data)
+        ends = [e for e in support.trace(BUILD, keys, folder, data) if e["ev"] == "levelend"]
+        if ends and ends[-1]["level"] == 30:
+            return data, seed, os.path.join(folder, "bot-%d-3600000-space.keys" % seed)
+    raise RuntimeError("the bot finished the campaign with no seed from 1 to 99")
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="zaldor-board-bench-")
     figures = {}
@@ -121,6 +135,10 @@ def main():
     data, seed, script = ten_minute_game(folder)
     verify = subprocess.run([os.path.join(BUILD, "bin", "bench_board_verify"), os.path.join(BUILD, "bin", "zaldor"),
                              data, script, str(seed), "40"], check=True, stdout=subprocess.PIPE, text=True).stdout
+    data, seed, script = campaign_clear(folder)
+    clear = subprocess.run([os.path.join(BUILD, "bin", "bench_board_clear"), os.path.join(BUILD, "bin", "zaldor"),
+                            os.path.join(BUILD, "libexec", "zaldor", "level_summary"), data, script, str(seed)],
+                           check=True, stdout=subprocess.PIPE, text=True).stdout
     subprocess.run(["rm", "-rf", folder])
 
     print("board reads, wrk -t2 -c64 -d%ds, /api/boards/SHA?limit=10 on %d entries:" % (SECONDS, ENTRIES))
@@ -128,6 +146,7 @@ def main():
         print("  %-10s %8.0f requests/s  p99 %6.2f ms  (%d non-2xx)  memory idle %5.1f MB, peak %5.1f MB" % (
             kind, rps, p99, errors, idle, peak))
     print("verification: " + verify.strip())
+    print("publication of the campaign: " + clear.strip())
 
 
 if __name__ == "__main__":

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     game.level_file = read_whole(data + "/levels.dat");
     game.until_ms = argc > 7 ? std::atoll(argv[7]) : 632000;
     ChildLimits limits;
-    Verifier verifier(argv[1], read_whole(data + "/evgraph.dat"), workers, static_cast<size_t>(count), limits);
+    Verifier verifier(argv[1], "", read_whole(data + "/evgraph.dat"), workers, static_cast<size_t>(count), limits);
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::future<VerifiedRun>> answers;

@@ -4,7 +4,7 @@
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   LOADS        how many cold loads are measured (default 5)
 //   SLOWDOWN     how many times slower the CPU is made (default 4)
-// Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
+// Needs playwright-core ("npm ci" in drivers/) and /usr/bin/chromium.
 //
 // Method: the page is served over http as the page test serves it. Each
 // load is cold: a fresh headless Chromium with a profile of its own (no
@@ -21,7 +21,7 @@
 //   layout shift   the sum of the layout shifts' scores in those 5 s.
 // Prints each load's figures, then their medians. It asserts nothing.
 import path from 'node:path';
-import { firstTab, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { firstTab, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const WINDOW_MS = 5000;
 const PHONE = { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };

@@ -3,7 +3,7 @@
 // Usage: node bench/browser_lighthouse.mjs PAGE_FOLDER [RUNS]
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   RUNS         how many cold loads are measured (default 3)
-// Needs "npm ci" in bench/ (Lighthouse) and in tests/web (the page's server),
+// Needs "npm ci" in bench/ (Lighthouse) and in drivers/ (the page's server),
 // and /usr/bin/chromium.
 //
 // Method: the page is served over http as the page test serves it, and
@@ -20,7 +20,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import lighthouse from 'lighthouse';
-import { servePage } from '../tests/web/browser_page.mjs';
+import { servePage } from '../drivers/browser_page.mjs';
 
 const [pageFolderArg, runsArg] = process.argv.slice(2);
 const runs = runsArg === undefined ? 3 : Number(runsArg);

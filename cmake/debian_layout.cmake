@@ -1,8 +1,9 @@
-# Run by cpack after it has staged the installation, before it packs it, for
-# what a Debian package does otherwise than a plain install: the programs go
-# in /usr/games (the game still finds its data at ../share/zaldor, and the
-# board server the game beside it), the manual pages are compressed, and the
-# package carries its own changelog, compressed too.
+# What a Debian package does otherwise than a plain install, done by cpack to the staged installation before it packs it.
+#
+# The programs go in /usr/games (the game still finds its data at
+# ../share/zaldor, and the board server the game beside it), the manual
+# pages are compressed, and the package carries its own changelog,
+# compressed too.
 find_program(GZIP gzip REQUIRED)
 file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor-server)
 list(FILTER programs INCLUDE REGEX "/bin/zaldor(-server)?$")

@@ -1,9 +1,6 @@
 // The game over screen and the run's records.
 #include "frontend/game_over.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "display/graphics_setup.h"
 #include "game/state.h"
 #include "platform/clock.h"
@@ -14,20 +11,13 @@
 
 namespace {
 
-void paint_number(int16_t x, int16_t y, uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%" PRIu32, value);
-    outtextxy(x, y, text);
-}
-
 // A label in white above its number in light grey, in the box's size.
 void paint_labelled_number(int16_t label_x, int16_t y, const char* label, uint32_t value)
 {
     setcolor(15);
     outtextxy(label_x, y, label);
     setcolor(7);
-    paint_number(200, static_cast<int16_t>(y + 37), value);
+    write_number(200, y + 37, value);
 }
 
 } // namespace

@@ -18,10 +18,12 @@ void clear_tiles()
     std::memset(bitbrick, 0, sizeof bitbrick);
 }
 
+namespace {
+
 // Fills one record; returns how many bytes of it the data gave, fewer once
 // it is exhausted, which leaves the rest of this record and every later one
 // at zero.
-static int read_record(uint8_t* record)
+int read_record(uint8_t* record)
 {
     int filled = 0;
     while (filled < TILE_BYTES) {
@@ -33,6 +35,8 @@ static int read_record(uint8_t* record)
     }
     return filled;
 }
+
+} // namespace
 
 int read_open_tile_file()
 {
@@ -101,7 +105,7 @@ void warn_of_short_tile_file(int bytes)
     console_warning("%s", warning);
 }
 
-}
+} // namespace
 
 bool read_tile_file()
 {

@@ -1,6 +1,7 @@
-// The device a run plays on: headless (nothing to show), the SDL window or the browser's page.
+// The device a run plays on: headless (nothing to show), the SDL window or the browser's page. Private to the platform: the game never includes it.
+//
 // The run harness picks one at start-up; the services reach it only through
-// these calls, so none of them asks which device it is. Private to the platform: the game never includes it.
+// these calls, so none of them asks which device it is.
 #pragma once
 #include <cstdint>
 

@@ -14,6 +14,7 @@
 
 #include "platform/key_names.h"
 #include "platform/settings_control.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ std::string last_failure;
 PlayerSettings now = default_settings();
 PlayerSettings at_start = default_settings();
 bool scripted = false;
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) {
-        a++;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) {
-        b--;
-    }
-    return s.substr(a, b - a);
-}
 
 // A key as the file names it: one token, or "0x00 0xNN" for an extended key
 // without a name. False when it is no key.
@@ -114,7 +102,9 @@ bool save(const PlayerSettings& s)
 
 PlayerSettings default_settings()
 {
-    return PlayerSettings{{'5', '9', '6', '4', '2', 's', 'q', '8'}, {}, true};
+    PlayerSettings s{{}, {}, true};
+    std::memcpy(s.keys, DEFAULT_KEY_MAP, sizeof s.keys);
+    return s;
 }
 
 std::string settings_text(const PlayerSettings& s)

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// The key map a player starts with, in its order: rotate left, rotate
+// right, right, left, down, sound, quit, mirror.
+constexpr uint8_t DEFAULT_KEY_MAP[8] = {'5', '9', '6', '4', '2', 's', 'q', '8'};
+
 struct PlayerSettings {
     // The eight keys in the key map's order: rotate left, rotate right,
     // right, left, down, sound, quit, mirror. An extended key is its scan

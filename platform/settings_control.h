@@ -1,5 +1,4 @@
-// Where the player's settings are kept, set by the run harness; and what the devices read of them.
-// Private to the platform: the game never includes it.
+// Where the player's settings are kept, set by the run harness; and what the devices read of them. Private to the platform: the game never includes it.
 #pragma once
 #include <string>
 

@@ -3,14 +3,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,4 +188,23 @@ void close_text_file()
 {
     contents.clear();
     position = 0;
+}
+
+std::string program_folder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path().string();
+}
+
+std::string installed_data_folder()
+{
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        return "";
+    }
+    return (std::filesystem::path(folder).parent_path() / "share" / "zaldor").lexically_normal().string();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/harness/key_script.h"
 #include "server/clock.h"
+#include "server/digest.h"
 #include "server/log.h"
 
 using nlohmann::json;
@@ -19,7 +20,12 @@ namespace {
 constexpr size_t MAX_SCRIPT_BYTES = 1 << 20;
 constexpr size_t MAX_KEY_LINES = 200000;
 constexpr size_t MAX_NAME = 16;
+constexpr size_t MAX_TITLE = 40;
+constexpr size_t MAX_LEVEL_FILE_BYTES = 64 << 10;
 constexpr int64_t MAX_LIMIT = 100;
+// The loader's messages quoted in a refusal; the answer's list holds them all.
+constexpr size_t QUOTED_MESSAGES = 10;
+const char LOADER_GREETING[] = "WAIT A MOMENT.......";
 
 // The page runs WebAssembly ('wasm-unsafe-eval'), keeps its styles in its
 // own page, and talks only to this server.
@@ -149,9 +155,21 @@ public:
             refuse(res, 400, "The level file must be given as its SHA-256, in lower-case hex.");
             return;
         }
+        const auto publish = body->find("publish");
+        if (publish != body->end() && !publish->is_boolean()) {
+            refuse(res, 400, "The publish field must be true or false.");
+            return;
+        }
+        const bool publishing = publish != body->end() && publish->get<bool>();
         const std::string level_file = levels->get<std::string>();
-        if (!db_.knows_level_file(level_file)) {
+        const bool known = db_.knows_level_file(level_file);
+        if (!known && !publishing) {
             refuse(res, 404, "This board knows no level file with that SHA-256.");
+            return;
+        }
+        if (known && publishing) {
+            // Nothing to publish and no clear to play: the file is here.
+            send_json(res, 200, json{{"levels", level_file}});
             return;
         }
         const int64_t now = now_ms();
@@ -160,9 +178,212 @@ public:
             refuse(res, 429, "Too many runs from your address in the last minute; try again in a minute.");
             return;
         }
+        // A clear is a run on a file the board does not know yet.
         const Run run{random_hex(16), level_file, random_seed(), now, false};
-        db_.add_run(run, req.remote_addr);
+        if (publishing) {
+            db_.add_clear(run, req.remote_addr);
+        } else {
+            db_.add_run(run, req.remote_addr);
+        }
         send_json(res, 201, json{{"run", run.id}, {"seed", run.seed}});
+    }
+
+    void publish(const httplib::Request& req, httplib::Response& res)
+    {
+        const int64_t arrived = now_ms();
+        const auto body = json_body(req, res);
+        if (!body) {
+            return;
+        }
+        std::string fields[5];
+        const char* const names[5] = {"title", "name", "levels", "run", "keys"};
+        const char* const what[5] = {"title", "maker's name", "level file's text", "clear's run", "clear's key script"};
+        for (int i = 0; i < 5; i++) {
+            const auto field = body->find(names[i]);
+            if (field == body->end() || !field->is_string()) {
+                refuse(res, 400, std::string("The ") + what[i] + " must be given as a string.");
+                return;
+            }
+            fields[i] = field->get<std::string>();
+        }
+        const auto& [title, maker, levels, id, script_text] = fields;
+        for (const std::string& why : {text_refusal("title", title, MAX_TITLE), name_refusal(maker)}) {
+            if (!why.empty()) {
+                refuse(res, 400, why);
+                return;
+            }
+        }
+        if (levels.size() > MAX_LEVEL_FILE_BYTES) {
+            refuse(res, 413, "The level file is larger than 64 KB.");
+            return;
+        }
+        if (levels.find('\0') != std::string::npos) {
+            refuse(res, 400, "The level file holds a NUL character.");
+            return;
+        }
+        if (script_text.size() > MAX_SCRIPT_BYTES) {
+            refuse(res, 413, "The key script is larger than 1 MB.");
+            return;
+        }
+        const std::string sha = sha256_hex(levels);
+        if (db_.knows_level_file(sha)) {
+            // Published already (or the board's own): that entry, unchanged.
+            send_json(res, 200, json{{"levels", sha}});
+            return;
+        }
+        const std::optional<Run> clear = is_run_id(id) ? db_.clear(id) : std::nullopt;
+        if (!clear) {
+            refuse(res, 404, "There is no run for a clear with that id.");
+            return;
+        }
+        if (clear->submitted) {
+            refuse(res, 409, "This clear was used already.");
+            return;
+        }
+        const int64_t elapsed = arrived - clear->created_ms;
+        if (elapsed > options_.run_expiry_s * 1000) {
+            refuse(res, 410, "This clear's run has expired; start a new one.");
+            return;
+        }
+        if (clear->level_file != sha) {
+            refuse(res, 400, "The clear was played on another level file.");
+            return;
+        }
+        const std::optional<KeyScript> script = ranked_script(script_text, clear->seed, res);
+        if (!script) {
+            return;
+        }
+        if (db_.publications_since(req.remote_addr, arrived - 3600000) >= options_.publications_per_hour) {
+            res.set_header("Retry-After", "3600");
+            refuse(res, 429, "Too many level files published from your address in the last hour; try again later.");
+            return;
+        }
+        const int64_t latest_end = elapsed + options_.allowance_ms;
+        auto queued = verifier_.check({levels, script_text, clear->seed, latest_end + 1});
+        if (!queued) {
+            log_verification(id, "refused: every verifier is busy", 0);
+            busy(res, "Every verifier is busy; try again in a few seconds.", 5);
+            return;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const CheckedLevelFile checked = queued->get();
+        const int64_t took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        const int64_t last_stamp = script->stamps.empty() ? 0 : script->stamps.back();
+        using Result = CheckedLevelFile::Result;
+        switch (checked.result) {
+        case Result::FAILED:
+            log_verification(id, "failed: " + checked.failure, took);
+            refuse(res, 422, "The level file and its clear could not be verified: " + checked.failure + ".");
+            return;
+        case Result::LOADER_REFUSED: {
+            log_verification(id, "refused: the loader finds faults in the level file", took);
+            json answer{{"error", loader_refusal(checked.messages)}, {"messages", checked.messages}};
+            send_json(res, 422, answer);
+            return;
+        }
+        case Result::NOT_FROM_FIRST:
+            log_verification(id, "refused: the clear starts at level " + std::to_string(checked.first_level), took);
+            refuse(res, 422,
+                   "The clear starts at level " + std::to_string(checked.first_level) +
+                       ", not at the level file's first level.");
+            return;
+        case Result::NOT_CLEARED:
+            if (last_stamp >= latest_end) {
+                log_verification(id, "refused: faster than real time", took);
+                refuse(res, 422,
+                       "The clear ends later in game time than the time since its run began, so it was not played "
+                       "in real time.");
+                return;
+            }
+            log_verification(id, "refused: the clear ends in level " + std::to_string(checked.reached_level), took);
+            refuse(res, 422,
+                   "The clear does not finish the level file's last level, level " +
+                       std::to_string(checked.level_count) +
+                       (checked.reached_level == 0
+                            ? std::string(": no game starts in it.")
+                            : ": its first game ends in level " + std::to_string(checked.reached_level) + "."));
+            return;
+        case Result::CLEARED:
+            break;
+        }
+        json stages = json::array();
+        for (const std::string& name : checked.stages) {
+            stages.push_back(name);
+        }
+        const Publication publication{sha,           levels,          title, maker,       checked.level_count,
+                                      stages.dump(), req.remote_addr, id,    script_text, checked.clear_ms};
+        switch (db_.publish(publication, now_ms())) {
+        case Published::NOW:
+            log_verification(id,
+                             "published " + sha + ": " + std::to_string(checked.level_count) + " levels cleared at " +
+                                 std::to_string(checked.clear_ms) + " ms",
+                             took);
+            send_json(res, 201, json{{"levels", sha}});
+            return;
+        case Published::ALREADY:
+            log_verification(id, "published meanwhile by another clear", took);
+            send_json(res, 200, json{{"levels", sha}});
+            return;
+        case Published::CLEAR_USED:
+            log_verification(id, "refused: the clear was used meanwhile", took);
+            refuse(res, 409, "This clear was used already.");
+            return;
+        }
+    }
+
+    void published(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string sort = req.has_param("sort") ? req.get_param_value("sort") : "new";
+        const int64_t limit = number_parameter(req, "limit", 10, MAX_LIMIT);
+        const int64_t offset = number_parameter(req, "offset", 0, 100000000);
+        if (sort != "new" && sort != "played" && sort != "top") {
+            refuse(res, 400, "The sort must be new, played or top.");
+            return;
+        }
+        if (limit < 1 || offset < 0) {
+            refuse(res, 400, "The limit must be a whole number from 1 to 100, and the offset one from 0.");
+            return;
+        }
+        const PublishedOrder order = sort == "new" ? PublishedOrder::NEW
+            : sort == "played"                     ? PublishedOrder::PLAYED
+                                                   : PublishedOrder::TOP;
+        json files = json::array();
+        for (const PublishedFile& f : db_.published(order, limit, offset)) {
+            files.push_back(published_json(f));
+        }
+        res.set_header("Cache-Control", "no-cache");
+        send_json(res, 200, json{{"files", files}});
+    }
+
+    void published_one(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string sha = req.matches[1];
+        const std::optional<PublishedFile> f = is_sha256(sha) ? db_.published_file(sha) : std::nullopt;
+        if (!f) {
+            refuse(res, 404, "No level file with that SHA-256 is published here.");
+            return;
+        }
+        res.set_header("Cache-Control", "no-cache");
+        send_json(res, 200, published_json(*f));
+    }
+
+    void level_file(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string sha = req.matches[1];
+        const std::optional<std::string> bytes = is_sha256(sha) ? db_.level_file(sha) : std::nullopt;
+        if (!bytes) {
+            refuse(res, 404, "This board knows no level file with that SHA-256.");
+            return;
+        }
+        // Its name is its content: it never changes, so it is kept.
+        res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+        auto text = std::make_shared<std::string>(*bytes);
+        res.set_content_provider(text->size(), "text/plain; charset=utf-8",
+                                 [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     sink.write(text->data() + offset, length);
+                                     return true;
+                                 });
     }
 
     void submit(const httplib::Request& req, httplib::Response& res)
@@ -207,28 +428,11 @@ public:
             refuse(res, 410, "This run has expired; start a new one.");
             return;
         }
-        if (script_text.find('\0') != std::string::npos) {
-            refuse(res, 400, "The key script holds a NUL character.");
+        const std::optional<KeyScript> parsed = ranked_script(script_text, run->seed, res);
+        if (!parsed) {
             return;
         }
-        const ParsedKeys parsed = parse_keys(script_text);
-        if (!parsed.error.empty()) {
-            refuse(res, 400, "The key script is not valid: " + parsed.error + ".");
-            return;
-        }
-        const KeyScript& script = parsed.script;
-        if (script.stamps.size() > MAX_KEY_LINES) {
-            refuse(res, 413, "The key script has more than 200,000 key lines.");
-            return;
-        }
-        if (script.seed != run->seed) {
-            refuse(res, 400, "The key script's seed is not this run's.");
-            return;
-        }
-        if (script.level != 0) {
-            refuse(res, 400, "A ranked game starts from the menu, so the key script may not have a level line.");
-            return;
-        }
+        const KeyScript& script = *parsed;
         const std::optional<std::string> level_file = db_.level_file(run->level_file);
         if (!level_file) {
             refuse(res, 404, "This run's level file is no longer on this board.");
@@ -342,6 +546,69 @@ public:
     }
 
 private:
+    // The script of a ranked game (a clear is one): read, with the run's
+    // seed and no level line; nullopt with the refusal written.
+    static std::optional<KeyScript> ranked_script(const std::string& text, uint16_t seed, httplib::Response& res)
+    {
+        if (text.find('\0') != std::string::npos) {
+            refuse(res, 400, "The key script holds a NUL character.");
+            return std::nullopt;
+        }
+        ParsedKeys parsed = parse_keys(text);
+        if (!parsed.error.empty()) {
+            refuse(res, 400, "The key script is not valid: " + parsed.error + ".");
+            return std::nullopt;
+        }
+        if (parsed.script.stamps.size() > MAX_KEY_LINES) {
+            refuse(res, 413, "The key script has more than 200,000 key lines.");
+            return std::nullopt;
+        }
+        if (parsed.script.seed != seed) {
+            refuse(res, 400, "The key script's seed is not this run's.");
+            return std::nullopt;
+        }
+        if (parsed.script.level != 0) {
+            refuse(res, 400, "A ranked game starts from the menu, so the key script may not have a level line.");
+            return std::nullopt;
+        }
+        return std::move(parsed.script);
+    }
+
+    // One sentence quoting what the loader said of the file's faults: the
+    // first few, and always its last line, the total.
+    static std::string loader_refusal(const std::vector<std::string>& messages)
+    {
+        std::vector<std::string> said;
+        for (const std::string& m : messages) {
+            if (m != LOADER_GREETING) {
+                said.push_back("\"" + m.substr(0, m.find_last_not_of(' ') + 1) + "\"");
+            }
+        }
+        std::string quoted;
+        for (size_t i = 0; i < said.size(); i++) {
+            if (i < QUOTED_MESSAGES || i + 1 == said.size()) {
+                quoted += (quoted.empty() ? "" : " ") + said[i];
+            } else if (i == QUOTED_MESSAGES) {
+                quoted += " (" + std::to_string(said.size() - QUOTED_MESSAGES - 1) + " more)";
+            }
+        }
+        return "The game's loader refuses this level file: " + (quoted.empty() ? "it says nothing" : quoted) + ".";
+    }
+
+    static json published_json(const PublishedFile& f)
+    {
+        json stages = json::parse(f.stages, nullptr, false);
+        return json{{"levels", f.sha256},
+                    {"title", f.title},
+                    {"maker", f.maker},
+                    {"date", iso_date(f.date_ms)},
+                    {"stages", stages.is_array() ? stages : json::array()},
+                    {"level_count", f.level_count},
+                    {"plays", f.plays},
+                    {"best", f.best ? json(*f.best) : json(nullptr)},
+                    {"clear", f.clear}};
+    }
+
     Database& db_;
     Verifier& verifier_;
     const ServerOptions& options_;
@@ -401,25 +668,30 @@ void serve_page_file(const httplib::Request& req, httplib::Response& res, const 
 
 std::string name_refusal(const std::string& name)
 {
-    if (name.empty()) {
-        return "The name is empty.";
+    return text_refusal("name", name, MAX_NAME);
+}
+
+std::string text_refusal(const std::string& what, const std::string& text, size_t longest)
+{
+    if (text.empty()) {
+        return "The " + what + " is empty.";
     }
     size_t characters = 0;
-    for (size_t i = 0; i < name.size();) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (size_t k = 1; k < length && i + k < name.size(); k++) {
-            code = code << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        for (size_t k = 1; k < length && i + k < text.size(); k++) {
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         }
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-            return "The name holds control characters.";
+            return "The " + what + " holds control characters.";
         }
         i += length;
         characters++;
     }
-    if (characters > MAX_NAME) {
-        return "The name is longer than 16 characters.";
+    if (characters > longest) {
+        return "The " + what + " is longer than " + std::to_string(longest) + " characters.";
     }
     return "";
 }
@@ -451,6 +723,10 @@ void serve_board(httplib::Server& server, Database& db, Verifier& verifier, cons
     server.Get(R"(/api/runs/([^/]+)/keys)", guarded(&Board::keys));
     server.Get(R"(/api/boards/([^/]+))", guarded(&Board::board));
     server.Get("/api/boards", guarded(&Board::boards));
+    server.Post("/api/levels", guarded(&Board::publish));
+    server.Get("/api/levels", guarded(&Board::published));
+    server.Get(R"(/api/levels/([^/]+)/about)", guarded(&Board::published_one));
+    server.Get(R"(/api/levels/([^/]+))", guarded(&Board::level_file));
     server.Get(R"(/api/.*)",
                [](const httplib::Request&, httplib::Response& res) { refuse(res, 404, "There is no such API call."); });
     server.Get(R"(/.*)",

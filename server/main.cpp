@@ -124,6 +124,20 @@ int main(int argc, char** argv)
         std::printf("removed the entry of run %s\n", o.remove.c_str());
         return 0;
     }
+    if (!o.remove_levels.empty()) {
+        std::optional<int64_t> entries;
+        try {
+            entries = db->remove_level_file(o.remove_levels);
+        } catch (const DatabaseUnavailable& e) {
+            return fail(e.what());
+        }
+        if (!entries) {
+            return fail("the board knows no level file with the SHA-256 " + o.remove_levels);
+        }
+        std::printf("removed the level file %s and its board of %lld entries\n", o.remove_levels.c_str(),
+                    static_cast<long long>(*entries));
+        return 0;
+    }
 
     std::string tile_file;
     if (!read_whole(o.data + "/evgraph.dat", tile_file)) {
@@ -131,6 +145,9 @@ int main(int argc, char** argv)
     }
     if (access(o.game.c_str(), X_OK) != 0) {
         return fail("cannot run the game " + o.game + " (--game FILE names it)");
+    }
+    if (access(o.level_summary.c_str(), X_OK) != 0) {
+        return fail("cannot run " + o.level_summary + ", which reads the level files offered for publication");
     }
     std::vector<std::string> level_files = {o.data + "/levels.dat"};
     level_files.insert(level_files.end(), o.levels.begin(), o.levels.end());
@@ -162,7 +179,7 @@ int main(int argc, char** argv)
     ChildLimits limits;
     limits.cpu_seconds = o.verify_seconds;
     limits.wall_seconds = o.verify_seconds;
-    Verifier verifier(o.game, tile_file, o.workers, static_cast<size_t>(o.queue), limits);
+    Verifier verifier(o.game, o.level_summary, tile_file, o.workers, static_cast<size_t>(o.queue), limits);
 
     httplib::Server server;
     const int threads = o.http_threads;

@@ -15,6 +15,8 @@ const char SERVER_USAGE[] =
     "  --page DIR            the built page to serve (default: share/zaldor/page beside the binary)\n"
     "  --levels FILE...      level files to accept runs on besides the campaign\n"
     "  --remove RUN          take the entry of run RUN off the board, then end\n"
+    "  --remove-levels SHA256\n"
+    "                        take a level file, its board and its clear down, then end\n"
     "  --game FILE           the game that verifies (default: zaldor beside this binary)\n"
     "  --data DIR            the game's data: evgraph.dat and the campaign's levels.dat\n"
     "                        (default: share/zaldor beside the binary)\n"
@@ -22,6 +24,8 @@ const char SERVER_USAGE[] =
     "  --queue N             verifications waiting at most before 503 (default: four a worker)\n"
     "  --http-threads N      connections served at once (default 64)\n"
     "  --runs-per-minute N   new runs from one address in a minute (default 30)\n"
+    "  --publications-per-hour N\n"
+    "                        level files published from one address in an hour (default 10)\n"
     "  --run-expiry S        seconds a run may wait for its game (default 21600)\n"
     "  --allowance MS        how far a game's end may pass the wall time since its run began (default 2000)\n"
     "  --verify-seconds S    wall-clock limit of one verification (default 20)\n"
@@ -117,6 +121,10 @@ std::string parse_server_options(int argc, char** argv, ServerOptions& o)
             if (!value(o.remove)) {
                 error = "--remove needs a run";
             }
+        } else if (name == "--remove-levels") {
+            if (!value(o.remove_levels)) {
+                error = "--remove-levels needs the SHA-256 of a level file";
+            }
         } else if (name == "--levels") {
             // Every argument up to the next option is a level file.
             while (i + 1 < argc && argv[i + 1][0] != '-') {
@@ -137,6 +145,9 @@ std::string parse_server_options(int argc, char** argv, ServerOptions& o)
         } else if (name == "--runs-per-minute") {
             error = number(1, 1000000, n);
             o.runs_per_minute = static_cast<int>(n);
+        } else if (name == "--publications-per-hour") {
+            error = number(1, 1000000, n);
+            o.publications_per_hour = static_cast<int>(n);
         } else if (name == "--run-expiry") {
             error = number(1, 30 * 86400, n);
             o.run_expiry_s = n;
@@ -159,6 +170,7 @@ std::string parse_server_options(int argc, char** argv, ServerOptions& o)
     if (o.game.empty()) {
         o.game = beside_binary("zaldor");
     }
+    o.level_summary = beside_binary("../libexec/zaldor/level_summary");
     if (o.data.empty()) {
         o.data = beside_binary("../share/zaldor");
     }

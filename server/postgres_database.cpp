@@ -27,6 +27,20 @@ const Statement STATEMENTS[] = {
     {"keys", sql::KEYS},
     {"remove", sql::REMOVE},
     {"forget", sql::FORGET_OPEN_RUNS},
+    {"forget_clears", sql::FORGET_OPEN_CLEARS},
+    {"add_clear", sql::ADD_CLEAR},
+    {"clear", sql::CLEAR},
+    {"use_clear", sql::USE_CLEAR},
+    {"publish", sql::PUBLISH},
+    {"publications_since", sql::PUBLICATIONS_SINCE},
+    {"published_new", sql::PUBLISHED_NEW},
+    {"published_played", sql::PUBLISHED_PLAYED},
+    {"published_top", sql::PUBLISHED_TOP},
+    {"published_one", sql::PUBLISHED_ONE},
+    {"count_entries", sql::COUNT_ENTRIES},
+    {"remove_runs_of", sql::REMOVE_RUNS_OF},
+    {"remove_level_file", sql::REMOVE_LEVEL_FILE},
+    {"remove_clears_of", sql::REMOVE_CLEARS_OF},
 };
 
 // A connection that gives up soon when the server does not answer, so a
@@ -187,11 +201,115 @@ public:
 
     int64_t forget_open_runs(int64_t before_ms) override
     {
-        return static_cast<int64_t>(
-            write([&](pqxx::work& w) { return w.exec_prepared("forget", before_ms).affected_rows(); }));
+        return static_cast<int64_t>(write([&](pqxx::work& w) {
+            return w.exec_prepared("forget", before_ms).affected_rows() +
+                w.exec_prepared("forget_clears", before_ms).affected_rows();
+        }));
+    }
+
+    void add_clear(const Run& clear, const std::string& address) override
+    {
+        write([&](pqxx::work& w) {
+            return w.exec_prepared("add_clear", clear.id, clear.level_file, int{clear.seed}, address, clear.created_ms)
+                .affected_rows();
+        });
+    }
+
+    std::optional<Run> clear(const std::string& id) override
+    {
+        return read<std::optional<Run>>([&](pqxx::nontransaction& t) -> std::optional<Run> {
+            const pqxx::result r = t.exec_prepared("clear", id);
+            if (r.empty()) {
+                return std::nullopt;
+            }
+            return Run{id, r[0][0].as<std::string>(), static_cast<uint16_t>(r[0][1].as<int>()), r[0][2].as<int64_t>(),
+                       r[0][3].as<bool>()};
+        });
+    }
+
+    int64_t publications_since(const std::string& address, int64_t since_ms) override
+    {
+        return read<int64_t>([&](pqxx::nontransaction& t) {
+            return t.exec_prepared("publications_since", address, since_ms)[0][0].as<int64_t>();
+        });
+    }
+
+    Published publish(const Publication& p, int64_t now_ms) override
+    {
+        Published outcome = Published::CLEAR_USED;
+        guarded<int>([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            if (w.exec_prepared("use_clear", p.clear, p.clear_keys, p.clear_ms).affected_rows() != 1) {
+                return 0;
+            }
+            const size_t added = w.exec_prepared("publish", p.sha256, pqxx::binarystring(p.bytes), now_ms, p.title,
+                                                 p.maker, p.level_count, p.stages, p.address, p.clear)
+                                     .affected_rows();
+            outcome = added == 1 ? Published::NOW : Published::ALREADY;
+            // Anything but a publication leaves the clear unused.
+            if (outcome == Published::NOW) {
+                w.commit();
+            }
+            return 0;
+        });
+        return outcome;
+    }
+
+    std::vector<PublishedFile> published(PublishedOrder order, int64_t limit, int64_t offset) override
+    {
+        const char* statement = order == PublishedOrder::NEW ? "published_new"
+            : order == PublishedOrder::PLAYED                ? "published_played"
+                                                             : "published_top";
+        return read<std::vector<PublishedFile>>([&](pqxx::nontransaction& t) {
+            std::vector<PublishedFile> files;
+            for (const auto& row : t.exec_prepared(statement, limit, offset)) {
+                files.push_back(published_row(row));
+            }
+            return files;
+        });
+    }
+
+    std::optional<PublishedFile> published_file(const std::string& sha256) override
+    {
+        return read<std::optional<PublishedFile>>([&](pqxx::nontransaction& t) -> std::optional<PublishedFile> {
+            const pqxx::result r = t.exec_prepared("published_one", sha256);
+            if (r.empty()) {
+                return std::nullopt;
+            }
+            return published_row(r[0]);
+        });
+    }
+
+    std::optional<int64_t> remove_level_file(const std::string& sha256) override
+    {
+        std::optional<int64_t> entries;
+        guarded<int>([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            const int64_t n = w.exec_prepared("count_entries", sha256)[0][0].as<int64_t>();
+            w.exec_prepared("remove_runs_of", sha256);
+            if (w.exec_prepared("remove_level_file", sha256).affected_rows() != 1) {
+                return 0;
+            }
+            w.exec_prepared("remove_clears_of", sha256);
+            w.commit();
+            entries = n;
+            return 0;
+        });
+        return entries;
     }
 
 private:
+    static PublishedFile published_row(const pqxx::row& row)
+    {
+        PublishedFile f{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                        row[3].as<int64_t>(),     row[4].as<int>(),         row[5].as<std::string>(),
+                        row[6].as<std::string>(), row[7].as<int64_t>(),     std::nullopt};
+        if (!row[8].is_null()) {
+            f.best = row[8].as<int64_t>();
+        }
+        return f;
+    }
+
     // A failure of the connection or of the server (shut down, restarting,
     // out of reach) drops the connection and is DatabaseUnavailable; a
     // commit whose outcome is unknown too, so nothing in doubt is

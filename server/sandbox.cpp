@@ -103,11 +103,12 @@ ChildEnd run_confined(const std::string& program, const std::vector<std::string>
     char path_variable[] = "PATH=/usr/bin:/bin";
     char* environment[] = {path_variable, nullptr};
 
-    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int output_fd = open((folder + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int error_fd = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int ruleset = make_ruleset(program, folder);
     const pid_t parent = getpid();
-    const pid_t pid = null_fd >= 0 && error_fd >= 0 ? fork() : -1;
+    const pid_t pid = null_fd >= 0 && output_fd >= 0 && error_fd >= 0 ? fork() : -1;
     if (pid == 0) {
         // Only calls that are safe between fork and exec from here on.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -115,7 +116,7 @@ ChildEnd run_confined(const std::string& program, const std::vector<std::string>
             _exit(126);
         }
         dup2(null_fd, 0);
-        dup2(null_fd, 1);
+        dup2(output_fd, 1);
         dup2(error_fd, 2);
         if (chdir(folder.c_str()) != 0) {
             _exit(126);
@@ -133,7 +134,7 @@ ChildEnd run_confined(const std::string& program, const std::vector<std::string>
         execve(program.c_str(), argv.data(), environment);
         _exit(127);
     }
-    for (int fd : {null_fd, error_fd, ruleset}) {
+    for (int fd : {null_fd, output_fd, error_fd, ruleset}) {
         if (fd >= 0) {
             close(fd);
         }

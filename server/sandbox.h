@@ -23,7 +23,7 @@ bool files_confined();
 
 // Runs program with args (args[0] is its name) in folder, which it may read
 // and write; elsewhere it may only read and run the system's libraries and
-// the program's own folder. Standard input and output are /dev/null,
-// standard error goes to folder/stderr. Returns once it ended.
+// the program's own folder. Standard input is /dev/null, standard output
+// and error go to folder/stdout and folder/stderr. Returns once it ended.
 ChildEnd run_confined(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                       const ChildLimits& limits);

@@ -279,12 +279,142 @@ public:
     int64_t forget_open_runs(int64_t before_ms) override
     {
         auto c = pool_.borrow();
-        Query q(*c, sql::FORGET_OPEN_RUNS);
-        q.bind(before_ms).step();
-        return q.changes();
+        int64_t forgotten = 0;
+        for (const char* statement : {sql::FORGET_OPEN_RUNS, sql::FORGET_OPEN_CLEARS}) {
+            Query q(*c, statement);
+            q.bind(before_ms).step();
+            forgotten += q.changes();
+        }
+        return forgotten;
+    }
+
+    void add_clear(const Run& clear, const std::string& address) override
+    {
+        auto c = pool_.borrow();
+        Query(*c, sql::ADD_CLEAR)
+            .bind(clear.id)
+            .bind(clear.level_file)
+            .bind(int64_t{clear.seed})
+            .bind(address)
+            .bind(clear.created_ms)
+            .step();
+    }
+
+    std::optional<Run> clear(const std::string& id) override
+    {
+        auto c = pool_.borrow();
+        Query q(*c, sql::CLEAR);
+        if (!q.bind(id).step()) {
+            return std::nullopt;
+        }
+        return Run{id, q.text(0), static_cast<uint16_t>(q.integer(1)), q.integer(2), q.integer(3) != 0};
+    }
+
+    int64_t publications_since(const std::string& address, int64_t since_ms) override
+    {
+        auto c = pool_.borrow();
+        Query q(*c, sql::PUBLICATIONS_SINCE);
+        q.bind(address).bind(since_ms).step();
+        return q.integer(0);
+    }
+
+    Published publish(const Publication& p, int64_t now_ms) override
+    {
+        auto c = pool_.borrow();
+        Published outcome = Published::CLEAR_USED;
+        in_transaction(*c, [&] {
+            Query use(*c, sql::USE_CLEAR);
+            use.bind(p.clear).bind(p.clear_keys).bind(p.clear_ms).step();
+            if (use.changes() != 1) {
+                return false;
+            }
+            Query add(*c, sql::PUBLISH);
+            add.bind(p.sha256)
+                .blob(p.bytes)
+                .bind(now_ms)
+                .bind(p.title)
+                .bind(p.maker)
+                .bind(int64_t{p.level_count})
+                .bind(p.stages)
+                .bind(p.address)
+                .bind(p.clear)
+                .step();
+            outcome = add.changes() == 1 ? Published::NOW : Published::ALREADY;
+            return outcome == Published::NOW;
+        });
+        return outcome;
+    }
+
+    std::vector<PublishedFile> published(PublishedOrder order, int64_t limit, int64_t offset) override
+    {
+        auto c = pool_.borrow();
+        Query q(*c,
+                order == PublishedOrder::NEW          ? sql::PUBLISHED_NEW
+                    : order == PublishedOrder::PLAYED ? sql::PUBLISHED_PLAYED
+                                                      : sql::PUBLISHED_TOP);
+        q.bind(limit).bind(offset);
+        std::vector<PublishedFile> files;
+        while (q.step()) {
+            files.push_back(published_row(q));
+        }
+        return files;
+    }
+
+    std::optional<PublishedFile> published_file(const std::string& sha256) override
+    {
+        auto c = pool_.borrow();
+        Query q(*c, sql::PUBLISHED_ONE);
+        if (!q.bind(sha256).step()) {
+            return std::nullopt;
+        }
+        return published_row(q);
+    }
+
+    std::optional<int64_t> remove_level_file(const std::string& sha256) override
+    {
+        auto c = pool_.borrow();
+        std::optional<int64_t> entries;
+        in_transaction(*c, [&] {
+            Query count(*c, sql::COUNT_ENTRIES);
+            count.bind(sha256).step();
+            const int64_t n = count.integer(0);
+            Query(*c, sql::REMOVE_RUNS_OF).bind(sha256).step();
+            Query file(*c, sql::REMOVE_LEVEL_FILE);
+            file.bind(sha256).step();
+            if (file.changes() != 1) {
+                return false;
+            }
+            Query(*c, sql::REMOVE_CLEARS_OF).bind(sha256).step();
+            entries = n;
+            return true;
+        });
+        return entries;
     }
 
 private:
+    static PublishedFile published_row(const Query& q)
+    {
+        PublishedFile f{q.text(0), q.text(1), q.text(2),    q.integer(3), static_cast<int>(q.integer(4)),
+                        q.text(5), q.text(6), q.integer(7), std::nullopt};
+        if (!q.null(8)) {
+            f.best = q.integer(8);
+        }
+        return f;
+    }
+
+    // body's statements as one: committed when it answers true, rolled
+    // back when it answers false or throws; the write lock is taken first.
+    template <typename Body> static void in_transaction(Connection& c, Body&& body)
+    {
+        c.exec("BEGIN IMMEDIATE");
+        try {
+            c.exec(body() ? "COMMIT" : "ROLLBACK");
+        } catch (...) {
+            c.exec("ROLLBACK");
+            throw;
+        }
+    }
+
     // Each migration not applied yet, in one transaction with its record;
     // the write lock taken first, so two servers starting at once apply it once.
     static void migrate(Connection& c)

@@ -1,4 +1,5 @@
 # Sourced by ./play, ./test and tools/web.sh: installs what is missing with apt-get.
+#
 # Usage: install_packages PACKAGE...
 install_packages() {
     missing=""

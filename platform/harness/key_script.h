@@ -6,9 +6,8 @@
 
 #include "platform/keyboard_control.h"
 
-// A parsed script: its key lines as the key queue takes them, what its
-// comments and seed line say of the run, and its header lines: what the run
-// starts from in place of the defaults.
+// A parsed script: its key lines as the key queue takes them, and what its
+// comments, seed line and header lines say of the run.
 struct KeyScript : StampedKeys {
     int32_t seed = -1;     // -1: the script has no seed line
     int64_t end_mark = -1; // a "# end T" line: the run ended at game time T; -1: none

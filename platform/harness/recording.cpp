@@ -1,5 +1,4 @@
-// The recording: lines of keys sharing a stamp; an extended key is written by
-// its name when its two bytes are read at the same stamp.
+// The recording: lines of keys sharing a stamp, an extended key by its name when its two bytes are read at once.
 #include "platform/harness/recording.h"
 
 #include <algorithm>

@@ -52,19 +52,6 @@ std::string cannot_write(const char* path, int error)
     return std::string("cannot write ") + path + ": " + std::strerror(error);
 }
 
-// The installed data beside the binary: bin/zaldor finds share/zaldor/, so
-// an installation works wherever it was put, and so does the build tree.
-std::string installed_data_folder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return "";
-    }
-    const std::filesystem::path binary(std::string(path, static_cast<size_t>(n)));
-    return (binary.parent_path().parent_path() / "share" / "zaldor").lexically_normal().string();
-}
-
 // Where the data files are looked for, in order: --data, $ZALDOR_DATA, the
 // current folder (so a designer's own levels.dat wins), the installed ones.
 std::vector<std::string> data_folder_list(const char* data_option)

@@ -11,15 +11,16 @@
 //            program, ../share/zaldor)
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "drivers/placement_bot.h"
 #include "game/program.h"
 #include "game/state.h"
 #include "platform/clock.h"
 #include "platform/harness/run.h"
 #include "platform/pilot.h"
-#include "tests/support/placement_bot.h"
 
 namespace {
 
@@ -34,51 +35,13 @@ struct Bot {
 };
 Bot bot;
 
-// The falling piece as painted in the current miniature.
-bool find_falling_piece(Placement& seen)
-{
-    const uint8_t* page = page_pixels(0);
-    bool painted[20][10] = {};
-    int count = 0;
-    for (int row = 0; row < 20; row++) {
-        for (int col = 0; col < 10; col++) {
-            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
-                painted[row][col] = true;
-                count++;
-            }
-        }
-    }
-    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
-        if (nladrillos[m] != count) {
-            continue;
-        }
-        for (int8_t r = 0; r < npos[m]; r++) {
-            for (int8_t row = 0; row < 20; row++) {
-                for (int8_t col = -3; col < 12; col++) {
-                    const Placement p{m, r, col, row};
-                    bool matches = true;
-                    for (int i = 0; i < count && matches; i++) {
-                        const int x = brick_x(p, i);
-                        const int y = brick_y(p, i);
-                        matches = x >= 0 && x < 10 && y < 20 && painted[y][x] &&
-                            miniature_colour(page, y, x) == pcolor[m] + 8;
-                    }
-                    if (matches) {
-                        seen = p;
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
 // Higher is better, by the classic features of stacking games: a low
 // landing, rows cleared with the piece's own bricks, few changes between
-// full and empty cells along rows and columns, no holes, no deep wells. Four
-// and five rows at once count extra: they raise the bonus.
-double value_of_drop(const Placement& p)
+// full and empty cells along rows and columns, no holes, no deep wells,
+// weighed as the well-known tunings of such bots weigh them. With four-brick
+// pieces, four and five rows at once count extra: they raise the bonus. Five
+// bricks leave no room for that: the last column is not kept open for them.
+double value_of_one_drop(const Placement& p)
 {
     int8_t w[20][10];
     int own_bricks;
@@ -128,9 +91,30 @@ double value_of_drop(const Placement& p)
     for (int i = 0; i < n; i++) {
         in_last_column += brick_x(p, i) == 9;
     }
-    const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
-    return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
-        big_clear;
+    const double big_clear = zaldor == 1 ? 0.0 : full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
+    return -4.5 * landing_height + 3.4 * full_rows * own_bricks - 3.2 * row_transitions - 9.3 * column_transitions -
+        7.9 * holes - 3.4 * well_depths + big_clear;
+}
+
+// The drop, and the best drop of the piece shown next in the well it leaves:
+// looking one piece ahead is what lets the bot through the five-brick stages.
+double value_of_drop(const Placement& p)
+{
+    int8_t after[20][10];
+    int own_bricks;
+    drop_into(p, after, own_bricks);
+    const double now = value_of_one_drop(p);
+    int8_t saved[20][10];
+    std::memcpy(saved, matriz, sizeof saved);
+    std::memcpy(matriz, after, sizeof after);
+    // Where the game brings a new piece in; no room there ends the game.
+    const Placement entry{newpiece, 0, 4, 0};
+    double next = -1000.0;
+    if (fits(entry)) {
+        next = value_of_one_drop(best_placement(entry, value_of_one_drop));
+    }
+    std::memcpy(matriz, saved, sizeof saved);
+    return now + next;
 }
 
 void pilot(bool blocking)
@@ -170,7 +154,7 @@ void pilot(bool blocking)
         return;
     }
     Placement seen;
-    if (find_falling_piece(seen)) {
+    if (find_piece_in_miniature(seen)) {
         bot.last_sent = now;
         queue_key(next_key(bot.plan, seen, value_of_drop));
     }

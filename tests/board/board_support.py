@@ -167,6 +167,20 @@ class BoardServer:
         return subprocess.run(self.command("--remove", run), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
 
+    def remove_levels(self, sha):
+        return subprocess.run(self.command("--remove-levels", sha), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+
+    def start_clear(self, levels):
+        return self.call("POST", "/api/runs", {"levels": levels, "publish": True})
+
+    def publish(self, title, name, text, run, keys):
+        return self.call("POST", "/api/levels", {"title": title, "name": name, "levels": text, "run": run,
+                                                 "keys": keys})
+
+    def published(self, query=""):
+        return self.call("GET", "/api/levels" + query)
+
 
 def children_of(pid):
     """The process ids whose parent is pid."""
@@ -194,23 +208,37 @@ def bot_game(build, seed, play_ms, folder, stage=" ", data=None):
         return f.read()
 
 
-def first_game(build, keys, folder, data=None):
-    """What the game's own trace says of a script's first game: its over event, and the stage it ended in."""
+def trace(build, keys, folder, data=None):
+    """The game's own trace of a script, as a list of events."""
     script = os.path.join(folder, "replay.keys")
-    trace = os.path.join(folder, "replay.jsonl")
+    path = os.path.join(folder, "replay.jsonl")
     with open(script, "w") as f:
         f.write(keys)
-    argv = [os.path.join(build, "bin", "zaldor"), "--headless", "--keys", script, "--trace", trace]
+    argv = [os.path.join(build, "bin", "zaldor"), "--headless", "--keys", script, "--trace", path]
     if data is not None:
         argv += ["--data", data]
     subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+    with open(path) as f:
+        return [json.loads(line) for line in f]
+
+
+def first_game(build, keys, folder, data=None):
+    """What the game's own trace says of a script's first game: its over event, and the stage it ended in."""
     stage = 0
-    with open(trace) as f:
-        for line in f:
-            event = json.loads(line)
-            if event["ev"] == "level":
-                stage = event["round"]
-            if event["ev"] == "over":
-                event["stage"] = stage
-                return event
+    for event in trace(build, keys, folder, data):
+        if event["ev"] == "level":
+            stage = event["round"]
+        if event["ev"] == "over":
+            event["stage"] = stage
+            return event
     return None
+
+
+def level_folder(build, folder, name, text):
+    """A data folder holding a level file of the given text and the game's tile file."""
+    data = os.path.join(folder, name)
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "levels.dat"), "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    shutil.copy(os.path.join(build, "share", "zaldor", "evgraph.dat"), data)
+    return data

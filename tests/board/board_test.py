@@ -7,7 +7,9 @@ Each game submitted is played by the bot (board_bot) for the seed the server
 handed out, and what the server answers is checked against the game's own
 trace of the same script. Every refusal is checked to store nothing: the
 refused run is submitted again afterwards and accepted. On both databases:
-the API, the refusals, markup in a name, the page's headers, removal; kill -9
+the API, the refusals, markup in a name, the page's headers, removal; level
+files published with a clear the server played again, their refusals, the
+listing's orders and their removal; kill -9
 of the server while 50 submissions are in flight, then a restart: every
 submission answered 200 is on the board and the database checks clean. On
 PostgreSQL also: two servers share one board, and the database restarted
@@ -15,6 +17,7 @@ under a running server answers 503 meanwhile and loses nothing acknowledged.
 """
 
 import gzip
+import hashlib
 import os
 import shutil
 import signal
@@ -32,6 +35,18 @@ BUILD = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build-test"
 # Games are made faster than real time here; the one test of that refusal
 # starts a server with the default allowance.
 GENEROUS = ("--allowance", "36000000")
+
+
+# Two short levels in the first stage, which the bot clears with any seed.
+TWO_LEVELS = "# two short levels\nnivel 1\nnombre TWO STEPS\nlineas 2\nnivel 2\nlineas 3\nfin\n"
+# Five levels: room for a second stage, which the menu lets a game start at.
+SKIPPABLE = "nivel 1\nnombre FIRST\nlineas 1\nnivel 5\nnombre SECOND \u00d1\nlineas 1\nfin\n"
+# The loader refuses the value and does not know the word.
+FAULTY = "nivel 1\nlineas 0\nlevels 3\n"
+
+
+def sha_of(text):
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()
 
 
 def campaign_sha(server):
@@ -105,6 +120,15 @@ class BoardCase:
         run = run.json()
         keys = support.bot_game(BUILD, run["seed"], play_ms, self.backend.folder, stage)
         return run, keys
+
+    def clear(self, server, text, play_ms=100000, stage=" "):
+        """A publication run for text, and the bot's game from its seed on that file."""
+        run = server.start_clear(sha_of(text))
+        self.assertEqual(run.status, 201, run)
+        run = run.json()
+        data = support.level_folder(BUILD, self.backend.folder, sha_of(text)[:12], text)
+        keys = support.bot_game(BUILD, run["seed"], play_ms, self.backend.folder, stage, data)
+        return run, keys, data
 
     def check_clean(self, db):
         if self.kind == "sqlite":
@@ -322,6 +346,188 @@ class BoardCase:
         self.assertTrue(set(accepted) <= on_board, set(accepted) - on_board)
         self.assertEqual(s.stop(), 0)
         self.check_clean(s.db)
+
+
+    # A level file goes on the board with a clear the server played again:
+    # a clear that dies on the last level is refused and stores nothing,
+    # the same run then takes a full clear; publishing the file again gives
+    # the same entry; its board and runs work as the campaign's; the
+    # maker's clear can be watched; --remove-levels takes it all down.
+    def test_a_level_file_is_published_with_its_clear(self):
+        s = self.server(*GENEROUS)
+        sha = sha_of(TWO_LEVELS)
+        run, keys, data = self.clear(s, TWO_LEVELS)
+        events = support.trace(BUILD, keys, self.backend.folder, data)
+        first_end = next(e["t"] for e in events if e["ev"] == "levelend" and e["level"] == 1)
+        self.assertTrue(any(e["ev"] == "levelend" and e["level"] == 2 for e in events), "the bot's clear")
+        dies = support.bot_game(BUILD, run["seed"], first_end + 300, self.backend.folder, " ", data)
+        self.assertEqual(support.first_game(BUILD, dies, self.backend.folder, data)["level"], 2)
+
+        refused = s.publish("Two", "Ana", TWO_LEVELS, run["run"], dies)
+        self.assertEqual(refused.status, 422, refused)
+        self.assertIn("level 2", refused.json()["error"])
+        self.assertEqual(s.call("GET", "/api/levels/" + sha).status, 404)
+        self.assertEqual(s.published().json()["files"], [])
+
+        title = "<i>Two</i> & \"steps\""
+        published = s.publish(title, "Ana", TWO_LEVELS, run["run"], keys)
+        self.assertEqual((published.status, published.json()), (201, {"levels": sha}))
+        again = s.start_clear(sha)
+        self.assertEqual((again.status, again.json()), (200, {"levels": sha}))
+        other_run, other_keys, _ = self.clear(s, TWO_LEVELS + "# another\n")
+        duplicate = s.publish("Other", "Bo", TWO_LEVELS, other_run["run"], other_keys)
+        self.assertEqual((duplicate.status, duplicate.json()), (200, {"levels": sha}))
+
+        files = s.published().json()["files"]
+        self.assertEqual(len(files), 1)
+        entry = files[0]
+        self.assertEqual((entry["levels"], entry["title"], entry["maker"], entry["stages"], entry["level_count"],
+                          entry["plays"], entry["best"], entry["clear"]),
+                         (sha, title, "Ana", ["TWO STEPS"], 2, 0, None, run["run"]))
+        self.assertRegex(entry["date"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        self.assertEqual(s.call("GET", "/api/levels/%s/about" % sha).json(), entry)
+        text = s.call("GET", "/api/levels/" + sha)
+        self.assertEqual((text.status, text.body.decode()), (200, TWO_LEVELS))
+        self.assertEqual(s.call("GET", "/api/runs/%s/keys" % run["run"]).body.decode(), keys)
+
+        game = s.start_run(sha).json()
+        played = support.bot_game(BUILD, game["seed"], 12000, self.backend.folder, " ", data)
+        answer = s.submit(game["run"], "Cy", played)
+        self.assertEqual(answer.status, 200, answer)
+        self.assertEqual(answer.json()["score"], support.first_game(BUILD, played, self.backend.folder, data)["score"])
+        self.assertEqual([e["run"] for e in s.board(sha).json()["entries"]], [game["run"]])
+        entry = s.published().json()["files"][0]
+        self.assertEqual((entry["plays"], entry["best"]), (1, answer.json()["score"]))
+
+        removed = s.remove_levels(sha)
+        self.assertEqual(removed.returncode, 0, removed.stdout)
+        self.assertIn("1 entries", removed.stdout)
+        self.assertEqual(s.published().json()["files"], [])
+        for path in ["/api/levels/" + sha, "/api/boards/" + sha, "/api/runs/%s/keys" % run["run"],
+                     "/api/runs/%s/keys" % game["run"]]:
+            self.assertEqual(s.call("GET", path).status, 404, path)
+        self.assertEqual(s.remove_levels(sha).returncode, 1)
+        self.check_clean(s.db)
+
+    # Every refusal of a publication: its status, one English sentence, and
+    # nothing stored (the clear's run is still open afterwards, and takes the
+    # file once it is sent right).
+    def test_every_publication_refusal_stores_nothing(self):
+        s = self.server(*GENEROUS)
+        sha = sha_of(TWO_LEVELS)
+        run, keys, _ = self.clear(s, TWO_LEVELS)
+        rid, seed = run["run"], run["seed"]
+        lines = keys.split("\n")
+        from_stage_2, skipping, _ = self.clear(s, SKIPPABLE, stage="2")
+        faulty = s.start_clear(sha_of(FAULTY)).json()
+
+        def publish(title="Two", name="Ana", text=TWO_LEVELS, run=rid, script=keys):
+            return s.publish(title, name, text, run, script)
+
+        cases = [
+            ("no JSON", s.call("POST", "/api/levels", raw=b"{"), 400, None),
+            ("title missing", s.call("POST", "/api/levels", {"name": "a", "levels": TWO_LEVELS, "run": rid,
+                                                             "keys": keys}), 400, None),
+            ("empty title", publish(title=""), 400, None),
+            ("41 characters of title", publish(title="t" * 41), 400, None),
+            ("a control character in the title", publish(title="a\nb"), 400, None),
+            ("17 characters of name", publish(name="n" * 17), 400, None),
+            ("a control character in the name", publish(name="a\u009bb"), 400, None),
+            ("a file over 64 KB", publish(text=TWO_LEVELS + "#" * 65536), 413, None),
+            ("a NUL in the file", publish(text=TWO_LEVELS + "\0"), 400, None),
+            ("a clear of another file", publish(text=TWO_LEVELS + "# changed\n"), 400, "another level file"),
+            ("another seed", publish(script="\n".join(["seed %d" % ((seed + 1) % 65536)] + lines[1:])), 400, None),
+            ("a level line", publish(script="\n".join([lines[0], "level 2"] + lines[1:])), 400, None),
+            ("a bad line", publish(script=keys + "5 nokey\n"), 400, "line "),
+            ("an unknown run", publish(run="0" * 32), 404, None),
+            ("a run of the board, not a clear", publish(run=s.start_run(campaign_sha(s)).json()["run"]), 404, None),
+            ("the clear starts no game", publish(script="seed %d\n1 space\n" % seed), 422, "no game starts"),
+            ("the clear ends in the first level", publish(script="seed %d\n1 space\n2 space\n" % seed), 422,
+             "ends in level 1"),
+            ("the clear skips the first stage",
+             s.publish("Five", "Ana", SKIPPABLE, from_stage_2["run"], skipping), 422, "starts at level 4"),
+            ("the loader refuses the file",
+             s.publish("Bad", "Ana", FAULTY, faulty["run"], "seed %d\n1 space\n" % faulty["seed"]), 422,
+             "\"Error lineas 2: en valor de 'lineas' -nivel 1- (1...60000).\""),
+            ("publish is not true or false", s.call("POST", "/api/runs", {"levels": sha, "publish": 1}), 400, None),
+        ]
+        for what, answer, status, said in cases:
+            with self.subTest(what):
+                self.assertEqual(answer.status, status, answer)
+                sentence = answer.json()["error"]
+                self.assertTrue(sentence[0].isupper() and sentence.endswith(".") and "\n" not in sentence, sentence)
+                if said is not None:
+                    self.assertIn(said, sentence)
+        loader = s.publish("Bad", "Ana", FAULTY, faulty["run"], "seed %d\n1 space\n" % faulty["seed"]).json()
+        self.assertIn("Error linea 3: comando desconocido... -nivel 1-.", loader["messages"])
+
+        self.assertEqual(s.published().json()["files"], [], "a refusal stored a file")
+        self.assertEqual([b["levels"] for b in s.call("GET", "/api/boards").json()["boards"]], [campaign_sha(s)])
+        self.assertEqual(publish().status, 201)
+        used = publish(text=TWO_LEVELS + "# changed\n")
+        self.assertEqual(used.status, 409, used)
+
+    # The refusals of time and rate: a clear played faster than real time, a
+    # clear's run past its expiry, more publications from one address in an
+    # hour than the server allows.
+    def test_publication_refusals_of_time_and_rate(self):
+        real_time = self.server()
+        run, keys, _ = self.clear(real_time, TWO_LEVELS)
+        answer = real_time.publish("Two", "Ana", TWO_LEVELS, run["run"], keys)
+        self.assertEqual(answer.status, 422, answer)
+        self.assertIn("real time", answer.json()["error"])
+
+        expiring = self.server("--run-expiry", "1", *GENEROUS)
+        run, keys, _ = self.clear(expiring, TWO_LEVELS)
+        time.sleep(2.1)
+        self.assertEqual(expiring.publish("Two", "Ana", TWO_LEVELS, run["run"], keys).status, 410)
+
+        limited = self.server("--publications-per-hour", "1", *GENEROUS)
+        run, keys, _ = self.clear(limited, TWO_LEVELS)
+        self.assertEqual(limited.publish("Two", "Ana", TWO_LEVELS, run["run"], keys).status, 201)
+        other = TWO_LEVELS.replace("lineas 3", "lineas 4")
+        run, keys, _ = self.clear(limited, other)
+        refused = limited.publish("Other", "Ana", other, run["run"], keys)
+        self.assertEqual(refused.status, 429, refused)
+        self.assertEqual(refused.headers["Retry-After"], "3600")
+        self.assertEqual(len(limited.published().json()["files"]), 1)
+
+    # The listing's three orders, with limit and offset: the newest first,
+    # the most played first, the best score first (files without one last).
+    def test_published_files_are_listed_new_played_and_top(self):
+        s = self.server("--runs-per-minute", "100", *GENEROUS)
+        texts = [TWO_LEVELS.replace("lineas 3", "lineas %d" % n) for n in (3, 4, 5)]
+        shas = [sha_of(t) for t in texts]
+        datas = []
+        for i, text in enumerate(texts):
+            run, keys, data = self.clear(s, text)
+            self.assertEqual(s.publish("File %d" % i, "Ana", text, run["run"], keys).status, 201)
+            datas.append(data)
+        scores = {}
+        # The first file is played twice, the second once with a longer game,
+        # the third never.
+        for i, play_ms in [(0, 2000), (0, 3000), (1, 9000)]:
+            game = s.start_run(shas[i]).json()
+            keys = support.bot_game(BUILD, game["seed"], play_ms, self.backend.folder, " ", datas[i])
+            answer = s.submit(game["run"], "p", keys)
+            self.assertEqual(answer.status, 200, answer)
+            scores[shas[i]] = max(scores.get(shas[i], 0), answer.json()["score"])
+
+        def order(query):
+            answer = s.published(query)
+            self.assertEqual(answer.status, 200, answer)
+            return [f["levels"] for f in answer.json()["files"]]
+
+        self.assertEqual(order(""), shas[::-1])
+        self.assertEqual(order("?sort=new&limit=2&offset=1"), shas[1::-1])
+        self.assertEqual(order("?sort=played"), shas)
+        top = sorted(shas[:2], key=lambda sha: -scores[sha]) + [shas[2]]
+        self.assertEqual(order("?sort=top"), top)
+        files = {f["levels"]: f for f in s.published("?sort=top").json()["files"]}
+        self.assertEqual([(files[sha]["plays"], files[sha]["best"]) for sha in shas],
+                         [(2, scores[shas[0]]), (1, scores[shas[1]]), (0, None)])
+        for bad in ["?sort=old", "?limit=0", "?limit=101", "?offset=-1"]:
+            self.assertEqual(s.published(bad).status, 400, bad)
 
 
 class SqliteBoard(BoardCase, unittest.TestCase):

@@ -1,16 +1,12 @@
-// Faults met in the window: no audio device, the window closed or destroyed at
-// any moment, and what must hold whatever ended the run: the sound as the WAV
-// has it, a recording that replays to the same game, the headless stop rules.
+// Faults met in the window (no audio device, the window closed or destroyed), and what holds whatever ended the run.
+//
+// Whatever ended it, the sound is what the WAV has, a recording replays to
+// the same game, and the headless stop rules hold.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +18,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "game/program.h"
 #include "platform/clock.h"

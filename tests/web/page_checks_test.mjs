@@ -1,11 +1,12 @@
 // The game's page against outside checkers: html-validate's recommended rules, and axe-core in headless Chromium on a desktop and a phone.
+//
 // The page must have no html-validate error, and no serious or critical
 // axe-core violation while it plays, with its message box open, and on a
 // phone with the touch buttons; its landmarks are one main and one h1.
 // Usage: node tests/web/page_checks_test.mjs PAGE_FOLDER
-//   (after "npm ci" in tests/web)
+//   (after "npm ci" in drivers/ and tests/web)
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks, htmlErrors, seriousAxeViolations } from './checks.mjs';
 
 const [pageFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));

@@ -1,4 +1,5 @@
 // The browser page as a new player meets it, on a desktop and on a phone, in headless Chromium: no dead ends, the browser's keys left to it, touch that never zooms the game, and plain words.
+//
 // A browser that keeps no site data still plays; a bad or empty key script
 // is named with its line and the game goes on; a large script replays; the
 // function keys, Tab and Esc keep their browser actions (F5 reloads) unless
@@ -11,11 +12,11 @@
 // page loads; a reload brings a new build; an address's level out of range
 // is said plainly.
 // Usage: node tests/web/page_player_test.mjs PAGE_FOLDER DATA_FOLDER
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built levels.dat)
+//   (after "npm ci" in drivers/ and tests/web; DATA_FOLDER holds the built levels.dat)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks } from './checks.mjs';
 
 const [pageFolder, dataFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));

@@ -1,4 +1,5 @@
 // The browser page played in headless Chromium, checked against the headless program.
+//
 // A game is played with the keys; the recording the page offers for download
 // must be the keys read, the headless program's replay of that file must give
 // the events the page heard and its shots the canvas at the same game times,
@@ -12,12 +13,12 @@
 // raise no error while it plays. Processor time, key latency and the fall
 // period are measured by the benchmarks in bench/, not here.
 // Usage: node tests/web/page_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
+//   (after "npm ci" in drivers/; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks } from './checks.mjs';
 import { readPng } from './png.mjs';
 
