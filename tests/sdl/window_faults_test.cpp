@@ -517,7 +517,9 @@ TEST_F(WindowFaults, SignalsEndTheRunWithTheirStatus)
             w = window_of_process(x, DefaultRootWindow(x), game.pid);
         }
         EXPECT_NE(w, 0u) << name << ": the game's window never appeared";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Well into play: the window appears before the game has drawn, and
+        // a busy machine can take a second or more to get that far.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         kill(game.pid, signal);
         const ProcessRun r = wait_for_program(game, 20);
         ASSERT_TRUE(r.finished) << name << ": the game did not end";
