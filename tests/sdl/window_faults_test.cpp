@@ -334,7 +334,7 @@ public:
         }
         // It is ready once it names itself on the root window.
         const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 200 && !running(); i++) {
+        for (int i = 0; i < 800 && !running(); i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             Atom type = 0;
             int format = 0;
@@ -351,6 +351,14 @@ public:
                 pid_ = -1;
             }
         }
+        // Naming itself comes early in its start: a window mapped before it
+        // handles maps is never shown, and SDL would wait for ever for the
+        // game's to be. So it is ready once it frames a window of ours.
+        bool framed = false;
+        for (int i = 0; i < 40 && ready_ && !framed; i++) {
+            framed = frames_a_window();
+        }
+        ready_ = framed;
     }
     ~WindowManager()
     {
@@ -368,6 +376,31 @@ public:
     }
 
 private:
+    // Maps a small window and waits half a second for the manager to put it
+    // in a frame.
+    bool frames_a_window()
+    {
+        const Window root = DefaultRootWindow(x_);
+        const Window probe = XCreateSimpleWindow(x_, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x_, probe);
+        XFlush(x_);
+        bool framed = false;
+        for (int i = 0; i < 20 && !framed; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            Window tree_root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(x_, probe, &tree_root, &parent, &children, &n) != 0) {
+                framed = parent != root;
+                XFree(children);
+            }
+        }
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+        return framed;
+    }
+
     Display* x_;
     pid_t pid_ = -1;
     bool ready_ = false;
@@ -434,13 +467,14 @@ TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
     struct Screen {
         const char* name;
         const char* script;
-        int close_after_ms;     // from the window's appearing
+        int close_after_ms;     // from the window's appearing; each screen waits for a key, so a
+                                // busy machine that is slow to get there still closes it there
         const char* last_event; // the trace's last event by then; "": none yet
     };
     const Screen screens[] = {
         {"the title", "seed 6\n600000 x\n", 300, ""},
-        {"the stage card", "seed 6\n100 space\n600000 x\n", 600, "menu"},
-        {"the game over screen", "seed 6\n100 space\n200 x\n300 q\n600000 x\n", 1800, "over"},
+        {"the stage card", "seed 6\n100 space\n600000 x\n", 1000, "menu"},
+        {"the game over screen", "seed 6\n100 space\n200 x\n300 q\n600000 x\n", 3000, "over"},
     };
     constexpr int TRIES = 20;
     DataFolder d;
