@@ -91,7 +91,7 @@ const char* refusal_numbers_name(RefusalNumbers numbers)
 }
 
 constexpr int STATEMENT_COUNT = static_cast<int>(std::size(LEVEL_STATEMENTS));
-constexpr int RULES_HEAD = 4;
+constexpr int RULES_HEAD = 8;
 constexpr int STATEMENT_VALUES = 7;
 int32_t level_file_rules[RULES_HEAD + STATEMENT_COUNT * STATEMENT_VALUES];
 
@@ -335,16 +335,21 @@ const int32_t* editor_layout()
 
 // The level file's rules as the loader keeps them, so the page reads the
 // file by the loader's own table: the well's rows, columns and empty cell,
-// the number of statements, then each statement in the order the loader
-// tries them: its keyword, what it sets, where its value starts, its range,
-// its refusal (0 for none) and what the refusal's numbers are. Texts are
-// given as the addresses of their strings.
+// the length of a line's pieces, the comment mark, the end's keyword, the
+// errors that end the reading, the number of statements, then each
+// statement in the order the loader tries them: its keyword, what it sets,
+// where its value starts, its range, its refusal (0 for none) and what the
+// refusal's numbers are. Texts are given as the addresses of their strings.
 const int32_t* editor_level_file_rules()
 {
     int32_t* at = level_file_rules;
     *at++ = WELL_ROWS;
     *at++ = WELL_COLUMNS;
     *at++ = EMPTY;
+    *at++ = LINE_PIECE_LENGTH;
+    *at++ = COMMENT_MARK;
+    *at++ = address_of(END_KEYWORD);
+    *at++ = MAX_ERRORS;
     *at++ = STATEMENT_COUNT;
     for (const LevelStatement& s : LEVEL_STATEMENTS) {
         *at++ = address_of(s.keyword);

@@ -56,20 +56,23 @@ function text(address) {
   return new TextDecoder().decode(bytes.subarray(address, bytes.indexOf(0, address)));
 }
 
-// The loader's table, as editor_level_file_rules lays it out: the well's
-// size and empty cell, then each statement in the order the loader tries them.
+// The loader's rules, as editor_level_file_rules lays them out: the well's
+// size and empty cell, how lines are read, then each statement in the order
+// the loader tries them.
 function readRules() {
   const at = editorModule._editor_level_file_rules() / 4;
   const heap = editorModule.HEAP32;
-  const [wellRows, wellColumns, emptyCell, count] = heap.subarray(at, at + 4);
+  const [wellRows, wellColumns, emptyCell, pieceLength, commentMark, endKeyword, maxErrors, count] =
+    heap.subarray(at, at + 8);
   const statements = [];
   for (let i = 0; i < count; i++) {
     const [keyword, field, valueAt, minimum, maximum, refusal, refusalNumbers] =
-      heap.subarray(at + 4 + 7 * i, at + 11 + 7 * i);
+      heap.subarray(at + 8 + 7 * i, at + 15 + 7 * i);
     statements.push({ keyword: text(keyword), field: text(field), valueAt, minimum, maximum, refusal: text(refusal),
       refusalNumbers: text(refusalNumbers) });
   }
-  return { wellRows, wellColumns, emptyCell, statements };
+  return { wellRows, wellColumns, emptyCell, pieceLength, commentMark, endKeyword: text(endKeyword), maxErrors,
+    statements };
 }
 
 export const LEVEL_FILE_RULES = readRules();

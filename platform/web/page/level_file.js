@@ -1,9 +1,10 @@
 // The level file as the game's loader reads it, and edits that leave every line they do not change as it was.
 //
-// The reading follows the loader line for line (pieces of 89 bytes, leading
-// blanks dropped, keywords by their beginning, one character skipped before
-// a number, refused values changing nothing, a block reading as many rows as
-// the last altura said), so the editor knows which line sets what. It is no
+// The reading follows the loader line for line (pieces of its length,
+// leading blanks dropped, keywords by their beginning, one character skipped
+// before a number, refused values changing nothing, a block reading as many
+// rows as the last altura said), by the loader's own rules, which the
+// WebAssembly hands over, so the editor knows which line sets what. It is no
 // check: the game's own loader, compiled into the page, judges the file, and
 // the page compares its table with this reading before letting a level be
 // edited.
@@ -12,8 +13,8 @@ import { LEVEL_FILE_RULES } from './editor_wasm.js';
 
 export const { emptyCell: EMPTY, wellRows: WELL_ROWS, wellColumns: WELL_COLUMNS } = LEVEL_FILE_RULES;
 
-const PIECE_SIZE = 89;
-const MAX_ERRORS = 25;
+const { pieceLength: PIECE_LENGTH, commentMark: COMMENT_MARK, endKeyword: END_KEYWORD, maxErrors: MAX_ERRORS } =
+  LEVEL_FILE_RULES;
 // The loader's statements, tried in its order: each keyword, what it sets,
 // where its value starts, its range and its refusal.
 export const STATEMENTS = LEVEL_FILE_RULES.statements;
@@ -32,7 +33,7 @@ const BY_KEYWORD = new Map(STATEMENTS.map((s) => [s.keyword, s]));
 // The settings written as a keyword and a number, with the range the reader
 // takes; each is known by what it sets.
 export const NUMBER_SETTINGS = STATEMENTS.filter((s) => s.valueAt > 0 && s !== LEVEL && s !== STAGE_NAME)
-  .map((s) => ({ key: s.field, keyword: s.keyword, valueAt: s.valueAt, min: s.minimum, max: s.maximum }));
+  .map((s) => ({ key: s.field, keyword: s.keyword, min: s.minimum, max: s.maximum }));
 const BY_KEY = new Map(NUMBER_SETTINGS.map((s) => [s.key, s]));
 
 // What a level holds when no line says otherwise (the piece set is zaldor's five bricks).
@@ -128,8 +129,8 @@ function readNumber(bytes, offset) {
 }
 
 // The pieces the loader reads: carriage returns dropped, the data ending at
-// the first 0x1A, each line cut into pieces of at most 89 bytes counting its
-// newline. A piece is complete when it ends the line (the last line of the
+// the first 0x1A, each line cut into pieces of at most the loader's length,
+// counting its newline. A piece is complete when it ends the line (the last line of the
 // data gets its newline).
 function linePieces(lines, encoding) {
   const pieces = [];
@@ -143,12 +144,12 @@ function linePieces(lines, encoding) {
     }
     const bytes = encodeText(content, encoding);
     const total = bytes.length + (hasNewline ? 1 : 0);
-    for (let offset = 0; offset < total; offset += PIECE_SIZE) {
-      const end = Math.min(offset + PIECE_SIZE, total);
+    for (let offset = 0; offset < total; offset += PIECE_LENGTH) {
+      const end = Math.min(offset + PIECE_LENGTH, total);
       pieces.push({
         line: i,
         bytes: bytes.subarray(offset, Math.min(end, bytes.length)),
-        complete: (hasNewline && end === total) || end - offset < PIECE_SIZE,
+        complete: (hasNewline && end === total) || end - offset < PIECE_LENGTH,
         whole: offset === 0 && end === total,
       });
     }
@@ -210,7 +211,7 @@ export function readLevelFile(text, encoding) {
 
   reading: for (let piece = take(); piece !== null; piece = take()) {
     const t = withoutLeadingBlanks(piece.bytes);
-    if ((piece.complete && t.length === 0) || (t.length > 0 && t[0] === 0x23)) {
+    if ((piece.complete && t.length === 0) || (t.length > 0 && t[0] === COMMENT_MARK)) {
       continue;
     }
     if (!piece.complete) {
@@ -219,7 +220,7 @@ export function readLevelFile(text, encoding) {
     }
     const rule = STATEMENTS.find((s) => startsWith(t, s.keyword));
     if (rule === undefined) {
-      if (startsWith(t, 'fin') || errors >= MAX_ERRORS) {
+      if (startsWith(t, END_KEYWORD) || errors >= MAX_ERRORS) {
         file.endLine = piece.line;
         break;
       }
