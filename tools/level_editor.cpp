@@ -35,6 +35,8 @@ std::string messages;
 uint8_t well_picture[WELL_FRAME_WIDTH * WELL_FRAME_HEIGHT * 4];
 uint8_t tiles_picture[TILE_COUNT * CELL_SIZE * CELL_SIZE * 4];
 constexpr int RECORD_SETTINGS = 10;
+// The last record: the closing level after the highest the file may write.
+constexpr int CLOSING_RECORD = RECORD_COUNT - 1;
 int32_t record_values[RECORD_SETTINGS + WELL_ROWS * WELL_COLUMNS];
 
 // Where editor.js finds the pictures' sizes and the well's cells in them.
@@ -158,9 +160,9 @@ int32_t set_up_well(int32_t n)
 {
     level = static_cast<uint8_t>(n);
     datosdenivel();
-    for (int r = 0; r < 20; r++) {
-        for (int c = 0; c < 10; c++) {
-            matriz[r][c] = r >= 20 - height ? static_cast<int8_t>(scr[level].pantalla[r][c]) : EMPTY;
+    for (int r = 0; r < WELL_ROWS; r++) {
+        for (int c = 0; c < WELL_COLUMNS; c++) {
+            matriz[r][c] = r >= WELL_ROWS - height ? static_cast<int8_t>(scr[level].pantalla[r][c]) : EMPTY;
         }
     }
     int32_t removed = 0;
@@ -367,7 +369,7 @@ const int32_t* editor_level_file_rules()
 const uint8_t* editor_draw_well(int32_t n)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     setcolor(0);
@@ -382,7 +384,7 @@ const uint8_t* editor_draw_well(int32_t n)
 const uint8_t* editor_draw_start(int32_t n)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     setcolor(0);
@@ -400,14 +402,14 @@ const uint8_t* editor_draw_start(int32_t n)
 const int32_t* editor_level_numbers(int32_t n, int32_t with_speeds)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     level = static_cast<uint8_t>(n);
     datosdenivel();
     numbers[PRESET_ROWS] = 0;
-    for (int r = 20 - height; r < 20; r++) {
-        for (int c = 0; c < 10; c++) {
+    for (int r = WELL_ROWS - height; r < WELL_ROWS; r++) {
+        for (int c = 0; c < WELL_COLUMNS; c++) {
             if (scr[n].pantalla[r][c] != EMPTY) {
                 numbers[PRESET_ROWS]++;
                 break;
