@@ -925,16 +925,21 @@ try {
 }
 
 // When the editor cannot start, it says why and what to do, in full, and
-// every control is disabled: opened as a file, or with its WebAssembly damaged.
+// every control is disabled: opened as a file, with its WebAssembly damaged,
+// or a script of it missing (the loader's, or a module editor.js imports).
 {
   const { server: brokenServer, address: brokenAddress } = await servePage(pageFolder,
     { 'level_editor.wasm': Buffer.from('this is not WebAssembly') });
+  const { server: noLoaderServer, address: noLoaderAddress } = await servePage(pageFolder, { 'level_editor.js': null });
+  const { server: noModuleServer, address: noModuleAddress } = await servePage(pageFolder, { 'editor_state.js': null });
   const { browser: broken, close: closeBroken } = await openBrowser();
   try {
     const page = await firstTab(broken);
     for (const [what, url, needed] of [
       ['opened as a file', pathToFileURL(path.join(pageFolder, 'editor.html')).href, ['file://', 'tools/web.sh serve']],
       ['its WebAssembly damaged', brokenAddress + 'editor.html', ['level_editor.wasm', 'damaged', 'tools/web.sh']],
+      ['its loader\'s script missing', noLoaderAddress + 'editor.html', ['level_editor.js', 'missing', 'tools/web.sh']],
+      ['a module of it missing', noModuleAddress + 'editor.html', ['editor.js', 'missing', 'tools/web.sh']],
     ]) {
       await page.goto(url);
       const shown = await page.waitForSelector('#failure:not([hidden])', { timeout: 20000 }).then(() => true, () => false);
@@ -949,6 +954,8 @@ try {
   } finally {
     await closeBroken();
     brokenServer.close();
+    noLoaderServer.close();
+    noModuleServer.close();
   }
 }
 
