@@ -2,7 +2,10 @@
 # is a digest of every file it keeps, so each build's set is a cache of its own.
 # Usage: cmake -DPAGE_DIR=DIR -DTEMPLATE=FILE -P page_service_worker.cmake
 set(KEPT index.html page.js manifest.webmanifest zaldor.js zaldor.wasm icon_192.png icon_512.png
-         editor.html editor.js level_file.js level_editor.js level_editor.wasm)
+         level_editor.js level_editor.wasm
+         editor.html editor.css editor.js editor_state.js editor_loader.js editor_well.js editor_tools.js
+         editor_selection.js editor_levels.js editor_settings.js editor_numbers.js editor_text.js level_file.js
+         level_order.js well_shapes.js)
 set(digests "")
 foreach(name ${KEPT})
   file(SHA256 ${PAGE_DIR}/${name} digest)

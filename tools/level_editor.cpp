@@ -9,12 +9,19 @@
 
 #include "display/cells.h"
 #include "display/graphics_setup.h"
+#include "game/falling_piece.h"
+#include "game/level_play.h"
+#include "game/line_clearing.h"
+#include "game/pieces.h"
 #include "game/program.h"
 #include "game/state.h"
+#include "game/well.h"
 #include "levels/level_table.h"
 #include "levels/tile_file.h"
+#include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
+#include "platform/random.h"
 #include "tools/level_well.h"
 
 namespace {
@@ -35,6 +42,29 @@ const int32_t LAYOUT[] = {
 };
 
 bool drawing_open = false;
+
+// The designer's numbers of a level, in this order (editor_level_numbers).
+enum Number {
+    PRESET_ROWS,   // rows of the preset holding a brick
+    REMOVED_ROWS,  // full rows the set-up removes
+    START_ROWS,    // the pile's height once set up
+    PIECE_KINDS,   // pieces the level's set may bring
+    BLOCKED_KINDS, // of those, how many find no room to enter
+    START_SPEED,   // the game's speed (0 to 600) as the level starts
+    START_ROW_MS,  // a row's fall then, in ms of game time
+    SPEED_10,      // the speed after 10 landings without a clear, and a row's fall then
+    ROW_MS_10,
+    SPEED_50,
+    ROW_MS_50,
+    SPEED_100,
+    ROW_MS_100,
+    ELEVATOR_LANDINGS, // landings without a clear before the elevator's push, 0 when off
+    ELEVATOR_MS,       // game time of those landings' falls
+    NUMBER_COUNT,
+};
+int32_t numbers[NUMBER_COUNT];
+// Landings run to measure the speed: the fall of the 101st shows the speed after 100.
+constexpr int MEASURED_LANDINGS = 101;
 
 void open_drawing()
 {
@@ -57,6 +87,99 @@ void copy_region(int x0, int y0, int width, int height, uint8_t* rgba)
             p[1] = colour[1];
             p[2] = colour[2];
             p[3] = 255;
+        }
+    }
+}
+
+// Level n's data taken as the game takes it, and its well set up as the
+// level's start does: the preset's rows copied in, its full rows removed and
+// its lasting bricks settled by the game's own clearing, repainted into the
+// well. Returns the rows removed.
+int32_t set_up_well(int32_t n)
+{
+    level = static_cast<uint8_t>(n);
+    datosdenivel();
+    for (int r = 0; r < 20; r++) {
+        for (int c = 0; c < 10; c++) {
+            matriz[r][c] = r >= 20 - height ? static_cast<int8_t>(scr[level].pantalla[r][c]) : EMPTY;
+        }
+    }
+    int32_t removed = 0;
+    for (int16_t cleared = borralineas(); cleared != 0; cleared = borralineas()) {
+        removed += cleared;
+    }
+    return removed;
+}
+
+int32_t filled_rows()
+{
+    int32_t rows = 0;
+    for (const auto& row : matriz) {
+        for (int8_t cell : row) {
+            if (cell != EMPTY) {
+                rows++;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The pieces the level's set draws and, in the well as set up, how many of
+// them have no room where a new piece enters: drawn first, the game is over.
+void count_entries()
+{
+    bool seen[PIECE_COUNT] = {};
+    for (int32_t r = 0; r < 32768; r++) {
+        seen[piece_from_random(static_cast<int16_t>(r))] = true;
+    }
+    numbers[PIECE_KINDS] = 0;
+    numbers[BLOCKED_KINDS] = 0;
+    for (int16_t m = 0; m < PIECE_COUNT; m++) {
+        if (seen[m]) {
+            numbers[PIECE_KINDS]++;
+            numbers[BLOCKED_KINDS] += chocapieza(m, 0, 4, 0) != 0;
+        }
+    }
+}
+
+// Lets the game's own falling piece land again and again, untouched, each
+// through an emptied well, with the level's speed and acceleration and no
+// defects: the speed after each landing is the game's, and so is the time
+// a row's fall takes, read from its clock.
+void measure_landings(int32_t n)
+{
+    level = static_cast<uint8_t>(n);
+    seed_random(1);
+    datosdenivel();
+    faulties = 255;
+    typefaulties = 255;
+    const int32_t elevator = lift == 1 ? freqlift : 0;
+    numbers[ELEVATOR_LANDINGS] = elevator;
+    numbers[ELEVATOR_MS] = 0;
+    int64_t total_ms = 0;
+    for (int32_t landings = 0; landings < MEASURED_LANDINGS || landings < elevator; landings++) {
+        for (auto& row : matriz) {
+            for (int8_t& cell : row) {
+                cell = EMPTY;
+            }
+        }
+        const int32_t speed_before = speed;
+        const int64_t start = game_time();
+        caeunapieza();
+        const int64_t fall_ms = game_time() - start;
+        total_ms += fall_ms;
+        const auto row_ms = static_cast<int32_t>(fall_ms / (landed_row + 1));
+        if (landings == 0 || landings == 10 || landings == 50 || landings == 100) {
+            const int at = landings == 0 ? START_SPEED
+                : landings == 10         ? SPEED_10
+                : landings == 50         ? SPEED_50
+                                         : SPEED_100;
+            numbers[at] = speed_before;
+            numbers[at + 1] = row_ms;
+        }
+        if (landings + 1 == elevator) {
+            numbers[ELEVATOR_MS] = static_cast<int32_t>(total_ms);
         }
     }
 }
@@ -163,6 +286,52 @@ const uint8_t* editor_draw_well(int32_t n)
     paint_level_well(n);
     copy_region(WELL_FRAME_X, WELL_FRAME_Y, WELL_FRAME_WIDTH, WELL_FRAME_HEIGHT, well_picture);
     return well_picture;
+}
+
+// Level n's well as the player first sees it: set up as the level's start
+// does it, through the game's own code. RGBA, the frame included.
+const uint8_t* editor_draw_start(int32_t n)
+{
+    open_drawing();
+    if (n < 1 || n > 151) {
+        n = 1;
+    }
+    setcolor(0);
+    cleardevice();
+    paint_level_well(n);
+    set_up_well(n);
+    pintazaldor();
+    copy_region(WELL_FRAME_X, WELL_FRAME_Y, WELL_FRAME_WIDTH, WELL_FRAME_HEIGHT, well_picture);
+    return well_picture;
+}
+
+// What a designer balances in level n, as the game plays it (the Number
+// list above). The preset's numbers are cheap; the speeds come from a
+// hundred landings, so the page asks for them only when asked to.
+const int32_t* editor_level_numbers(int32_t n, int32_t with_speeds)
+{
+    open_drawing();
+    if (n < 1 || n > 151) {
+        n = 1;
+    }
+    level = static_cast<uint8_t>(n);
+    datosdenivel();
+    numbers[PRESET_ROWS] = 0;
+    for (int r = 20 - height; r < 20; r++) {
+        for (int c = 0; c < 10; c++) {
+            if (scr[n].pantalla[r][c] != EMPTY) {
+                numbers[PRESET_ROWS]++;
+                break;
+            }
+        }
+    }
+    numbers[REMOVED_ROWS] = set_up_well(n);
+    numbers[START_ROWS] = filled_rows();
+    count_entries();
+    if (with_speeds != 0) {
+        measure_landings(n);
+    }
+    return numbers;
 }
 
 // Every background, then the bricks 0 to 9, side by side, RGBA.

@@ -16,3 +16,26 @@ export function endChecks(passedText) {
   }
   console.log(passedText);
 }
+
+// html-validate's recommended rules over an HTML file: each error as one line.
+export async function htmlErrors(file) {
+  const { HtmlValidate } = await import('html-validate');
+  const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
+  const report = await validator.validateFile(file);
+  return report.results.flatMap((result) => result.messages.filter((m) => m.severity === 2)
+    .map((m) => `line ${m.line}: ${m.message} (${m.ruleId})`));
+}
+
+// axe-core run over the page as it stands: each violation of serious or
+// critical impact as one line, with the first elements it names.
+export async function seriousAxeViolations(page) {
+  const { createRequire } = await import('node:module');
+  const { readFileSync } = await import('node:fs');
+  const source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  await page.addScriptTag({ content: source });
+  const violations = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] })
+    .then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact,
+      nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) }))));
+  return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.join(', ')}`);
+}

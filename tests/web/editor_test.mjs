@@ -6,10 +6,12 @@
 // a level takes over, files that are odd (CR LF and notes, markup in names,
 // not UTF-8, binary, 50 MB) opened from the file picker or dropped on the
 // page, and campaigns damaged at random, read as the loader reads them and
-// edited without touching anything else.
-// Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat;
-//   --screenshot writes the picture of the editor the level guide shows)
+// edited without touching anything else. Then the drawing tools and whole
+// levels moved about, each one step of the history; the well as the level
+// starts beside the game's own picture of it; the designer's numbers; the
+// page on a phone; a page that cannot start; its markup and accessibility.
+// Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
+//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -17,15 +19,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { firstTab, openBrowser, servePage } from './browser_page.mjs';
-import { check, endChecks } from './checks.mjs';
+import { check, endChecks, htmlErrors, seriousAxeViolations } from './checks.mjs';
 import { readPng } from './png.mjs';
 
-const args = process.argv.slice(2);
-const shotAt = args.indexOf('--screenshot');
-const screenshot = shotAt >= 0 ? path.resolve(args.splice(shotAt, 2)[1]) : null;
-const [pageFolder, binary, dataFolder] = args.map((p) => p && path.resolve(p));
+const [pageFolder, binary, dataFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFolder || !binary || !dataFolder) {
-  console.error('usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER [--screenshot PNG]');
+  console.error('usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER');
   process.exit(64);
 }
 
@@ -75,18 +74,18 @@ async function clickCell(page, row, column, button = 'left') {
   await page.mouse.click(x, y, { button });
 }
 
-// A 12x12 cell of the well canvas, as RGB.
-async function canvasCell(page, row, column) {
-  return page.evaluate(([r, c]) => {
+// A 12x12 cell of a well's canvas (the painted one unless named), as RGB.
+async function canvasCell(page, row, column, canvas = 'well') {
+  return page.evaluate(([r, c, id]) => {
     const [, , cellsX, cellsY, cell] = window.levelEditor.state.layout;
-    const d = document.getElementById('well').getContext('2d')
+    const d = document.getElementById(id).getContext('2d')
       .getImageData(cellsX + cell * c, cellsY + cell * r, cell, cell).data;
     const rgb = [];
     for (let i = 0; i < d.length; i += 4) {
       rgb.push(d[i], d[i + 1], d[i + 2]);
     }
     return rgb;
-  }, [row, column]);
+  }, [row, column, canvas]);
 }
 
 // The same cell of a 640x350 shot of the game, whose well's cells start at (192, 36).
@@ -102,6 +101,48 @@ function shotCell(shot, row, column) {
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// The middle of a cell of the well, in the page.
+async function cellPoint(page, row, column) {
+  const box = await page.locator('#well').boundingBox();
+  const [width, height, cellsX, cellsY, cell] = await page.evaluate(() => window.levelEditor.state.layout);
+  return { x: box.x + ((cellsX + cell * column + cell / 2) * box.width) / width,
+    y: box.y + ((cellsY + cell * row + cell / 2) * box.height) / height };
+}
+
+// One stroke: pressed on the first cell, one move event to each of the
+// others, let go on the last.
+async function dragCells(page, cells) {
+  const points = [];
+  for (const [row, column] of cells) {
+    points.push(await cellPoint(page, row, column));
+  }
+  await page.mouse.move(points[0].x, points[0].y);
+  await page.mouse.down();
+  for (const point of points.slice(1)) {
+    await page.mouse.move(point.x, point.y);
+  }
+  await page.mouse.up();
+}
+
+// Level n as the loader's table holds it: the settings, then the 20 rows
+// ("." for an empty cell).
+async function loaderLevel(page, n) {
+  return page.evaluate((level) => {
+    const m = window.levelEditor.state.editor;
+    const at = m._editor_level_record(level) / 4;
+    const table = Array.from(m.HEAP32.subarray(at, at + 210));
+    const rows = [];
+    for (let r = 0; r < 20; r++) {
+      rows.push(table.slice(10 + 10 * r, 20 + 10 * r).map((code) => (code === 99 ? '.' : String(code))).join(''));
+    }
+    return { settings: table.slice(0, 10), rows };
+  }, n);
+}
+
+// The "nivel" numbers of a text, in order.
+const nivelNumbers = (text) => [...text.matchAll(/^nivel (\d+)/gm)].map((m) => Number(m[1]));
+const oneToN = (numbers) => numbers.every((n, i) => n === i + 1);
 
 async function openFromPicker(page, name, contents) {
   const file = path.join(work, name);
@@ -369,17 +410,6 @@ try {
   check(handed === handEdited, 'and leaves the file under zaldor.editor.levels for the game\'s page');
   await game.close();
 
-  // The guide's picture: a campaign level with a value the loader refuses.
-  if (screenshot) {
-    await page.click('#campaign');
-    await selectLevel(page, 11);
-    await setField(page, 'lines', 0);
-    await page.click('#palette button[data-code="8"]');
-    await page.setViewportSize({ width: 1200, height: 760 });
-    await page.screenshot({ path: screenshot });
-    await page.setViewportSize({ width: 1400, height: 860 });
-  }
-
   // A file with CR LF line ends, upper-case keywords, indentation, notes
   // after numbers and markup in a name: edits keep all of it.
   const odd = ['# <b>not bold</b> & a comment', 'NIVEL 1', '  NOMBRE <i>X</i>&amp;', '  LINEAS   7   # as drafted',
@@ -388,7 +418,7 @@ try {
   await openFromPicker(page, 'odd.dat', odd);
   check(await readsAsLoader(page), 'the page reads the odd file as the loader does');
   const stageLabel = await page.$eval('#list .stage', (s) => s.textContent);
-  const markup = await page.$$('#list i, #text-side b, script:not([src])');
+  const markup = await page.$$('#list i, #text-panel b, body script:not([src])');
   check(stageLabel === 'Stage 1  <i>X</i>&amp;' && markup.length === 0 &&
     !(await page.evaluate(() => 'injected' in window)),
     `names and comments are shown as text, never as markup ("${stageLabel}")`);
@@ -513,13 +543,381 @@ try {
   await page.waitForFunction(() => window.levelEditor.state.doc.name === 'dropped.dat');
   check((await fieldValue(page, 'lines')) === '6', 'a file dropped on the page opens');
 
+  // A quick stroke: four pointer events across the bottom row paint every
+  // cell between them; the cells show at once, while the file and the
+  // loader wait for the stroke's end, which writes and checks it once.
+  await page.click('#campaign');
+  await selectLevel(page, 2);
+  await page.keyboard.press('b');
+  await page.click('#palette button[data-code="1"]');
+  const beforeStroke = await page.evaluate(() => [window.levelEditor.state.doc.text, window.levelEditor.state.checks]);
+  const strokePoints = [];
+  for (const column of [0, 3, 6, 9]) {
+    strokePoints.push(await cellPoint(page, 19, column));
+  }
+  await page.mouse.move(strokePoints[0].x, strokePoints[0].y);
+  await page.mouse.down();
+  for (const point of strokePoints.slice(1)) {
+    await page.mouse.move(point.x, point.y);
+  }
+  const duringStroke = await page.evaluate(() => [window.levelEditor.state.doc.text, window.levelEditor.state.checks]);
+  const brickTile = await canvasCell(page, 19, 0);
+  const shownDuring = await canvasCell(page, 19, 5);
+  await page.mouse.up();
+  const afterStroke = await page.evaluate(() => window.levelEditor.state.checks);
+  check(duringStroke[0] === beforeStroke[0] && duringStroke[1] === beforeStroke[1] && same(shownDuring, brickTile),
+    'while a stroke is drawn its cells show at once, and the file is neither written nor checked');
+  check(afterStroke === beforeStroke[1] + 1, `the stroke's end writes it and checks it once (${afterStroke - beforeStroke[1]} checks)`);
+  const strokeRow = (await loaderLevel(page, 2)).rows[19];
+  check(strokeRow === '1111111111', `a quick stroke across row 19 paints every cell on its way (${strokeRow})`);
+
+  // A value that is no whole number is refused out loud, the level keeping its own.
+  const linesBefore = await fieldValue(page, 'lines');
+  const textBefore = await editorText(page);
+  await setField(page, 'lines', '2.5');
+  const refusal = await page.$eval('.setting[data-key="lines"] .problem', (p) => p.textContent);
+  check((await fieldValue(page, 'lines')) === linesBefore && (await editorText(page)) === textBefore &&
+    /"2\.5" is not a whole number/.test(refusal) &&
+    (await page.$eval('#field-lines', (i) => i.getAttribute('aria-invalid'))) === 'true',
+    `"2.5" for the lines to clear is refused beside the field, which shows the level's ${linesBefore} (${refusal})`);
+
+  // Zoom, grid and the cell under the pointer, as the game counts them.
+  await page.selectOption('#zoom', '3');
+  const [wellWidth] = await page.evaluate(() => window.levelEditor.state.layout);
+  const zoomed = await page.$eval('#well', (c) => c.getBoundingClientRect().width);
+  await page.keyboard.press('-');
+  const stepped = await page.$eval('#well', (c) => c.getBoundingClientRect().width);
+  await page.keyboard.press('z');
+  const fitted = await page.$eval('#well', (c) => c.getBoundingClientRect());
+  const room = await page.$eval('#wells', (w) => w.getBoundingClientRect());
+  check(zoomed === 3 * wellWidth && stepped === 2 * wellWidth && fitted.width <= room.width && fitted.width >= wellWidth,
+    `zoom 3x, "-" to 2x, "z" fits the well to its room (${zoomed}, ${stepped}, ${fitted.width} of ${room.width} px)`);
+  await page.keyboard.press('g');
+  const gridOn = await page.$eval('#grid', (b) => b.getAttribute('aria-pressed'));
+  const hover = await cellPoint(page, 17, 3);
+  await page.mouse.move(hover.x, hover.y);
+  const pointerText = await page.$eval('#pointer-cell', (o) => o.textContent);
+  await page.keyboard.press('g');
+  check(gridOn === 'true' && pointerText === 'row 17, column 3',
+    `"g" shows the grid, and the cell under the pointer reads "${pointerText}"`);
+
+  // Ctrl+S downloads the file.
+  const quickSave = page.waitForEvent('download');
+  await page.keyboard.press('Control+s');
+  const quickSaved = path.join(work, 'ctrl-s.dat');
+  await (await quickSave).saveAs(quickSaved);
+  check(fs.readFileSync(quickSaved, 'utf8') === await editorText(page), 'Ctrl+S downloads the file');
+
+  // The drawing tools on a small level: each has its button and its key,
+  // changes what it should, and is one step that Undo takes back and Redo
+  // makes again.
+  const toolFile = ['nivel 1', 'lineas 5', 'altura 4', 'pantalla', '..........', '.11.......', '.11.......',
+    '4444444.44', '', 'nivel 2', 'lineas 5', ''].join('\n');
+  const toolCases = [
+    { what: 'the brush paints a stroke', key: 'b', brush: 2, act: [['drag', [16, 5], [16, 8]]],
+      rows: { 16: '.....2222.' } },
+    { what: 'the eraser empties a stroke', key: 'e', act: [['drag', [17, 1], [18, 2]]],
+      rows: { 17: '..1.......', 18: '.1........' } },
+    { what: 'a line runs from press to release, the preset growing to hold it', key: 'l', brush: 3,
+      act: [['drag', [12, 0], [13, 1], [15, 3]]],
+      rows: { 12: '3.........', 13: '.3........', 14: '..3.......', 15: '...3......', 16: '..........' } },
+    { what: 'a rectangle draws its edge', key: 'r', brush: 5, act: [['drag', [13, 4], [15, 7]]],
+      rows: { 13: '....5555..', 14: '....5..5..', 15: '....5555..' } },
+    { what: 'Shift+R fills the rectangle', key: 'Shift+R', tool: 'rect', brush: 5, act: [['drag', [13, 4], [15, 7]]],
+      rows: { 13: '....5555..', 14: '....5555..', 15: '....5555..' } },
+    { what: 'fill changes the cells joined to the one touched', key: 'f', brush: 6, act: [['drag', [19, 0]]],
+      rows: { 19: '6666666.44' } },
+    { what: 'the picker takes a cell\'s brick and hands back the brush', key: 'i', tool: 'pick', brush: 0,
+      before: 'b', act: [['drag', [17, 1]], ['drag', [19, 7]]], rows: { 19: '4444444144' } },
+    { what: 'a selection copied pastes into another level', key: 's', tool: 'select',
+      act: [['drag', [17, 1], [18, 2]], ['key', 'Control+c'], ['level', 2], ['key', 'Control+v']], level: 2,
+      rows: { 17: '.11.......', 18: '.11.......', 19: '..........' } },
+    { what: 'a selection cut leaves empty cells', key: 's', tool: 'select',
+      act: [['drag', [18, 0], [19, 3]], ['key', 'Control+x']], rows: { 18: '..........', 19: '....444.44' } },
+    { what: 'a selection dragged moves its cells', key: 's', tool: 'select',
+      act: [['drag', [17, 1], [18, 2]], ['drag', [17, 1], [15, 5]]],
+      rows: { 15: '.....11...', 16: '.....11...', 17: '..........', 18: '..........' } },
+    { what: 'a selection mirrors left to right', key: 's', tool: 'select', act: [['drag', [19, 0], [19, 9]], ['key', 'm']],
+      rows: { 19: '44.4444444' } },
+    { what: 'a selection clears', key: 's', tool: 'select', act: [['drag', [19, 0], [19, 3]], ['key', 'Delete']],
+      rows: { 19: '....444.44' } },
+    { what: 'the arrow keys move a selection', key: 's', tool: 'select',
+      act: [['drag', [17, 1], [18, 2]], ['key', 'ArrowRight']], rows: { 17: '..11......', 18: '..11......' } },
+  ];
+  for (const [i, c] of toolCases.entries()) {
+    await openFromPicker(page, `tools${i}.dat`, toolFile);
+    await selectLevel(page, 1);
+    const tool = c.tool || { b: 'brush', e: 'erase', l: 'line', r: 'rect', f: 'fill' }[c.key];
+    if (c.brush !== undefined) {
+      await page.click(`#palette button[data-code="${c.brush}"]`);
+    }
+    if (c.before) {
+      await page.keyboard.press(c.before);
+    }
+    await page.keyboard.press(c.key);
+    const button = await page.$eval(`#tools [data-tool="${tool}"]`, (b) => [b.title, b.getAttribute('aria-pressed')]);
+    const keyShown = button[0].includes(`(${c.key === 'Shift+R' ? 'R' : c.key.toUpperCase()})`);
+    for (const [kind, ...rest] of c.act) {
+      if (kind === 'drag') {
+        await dragCells(page, rest);
+      } else if (kind === 'key') {
+        await page.keyboard.press(rest[0]);
+      } else {
+        await selectLevel(page, rest[0]);
+      }
+    }
+    const level = c.level || 1;
+    const rows = (await loaderLevel(page, level)).rows;
+    const wrong = Object.entries(c.rows).filter(([r, row]) => rows[r] !== row);
+    const result = await editorText(page);
+    await page.keyboard.press('Control+z');
+    const undone = await editorText(page);
+    await page.keyboard.press('Control+y');
+    const redone = await editorText(page);
+    check(button[1] === 'true' && keyShown && wrong.length === 0 && undone === toolFile && redone === result &&
+      await readsAsLoader(page),
+      `${c.what} ("${c.key}", its key in its tooltip "${button[0]}"), one step of the history` +
+      (wrong.length ? `: row ${wrong[0][0]} is ${rows[wrong[0][0]]}` : undone === toolFile ? '' : ': Undo missed'));
+  }
+
+  // Whole levels of the campaign moved about: the text renumbered, the
+  // loader's check clean, every level playing as it did, one step each.
+  const campaignTables = [];
+  await page.click('#campaign');
+  for (let n = 1; n <= 30; n++) {
+    campaignTables[n] = JSON.stringify(await loaderLevel(page, n));
+  }
+  const levels = Array.from({ length: 30 }, (_, i) => i + 1);
+  const levelCases = [
+    { action: 'duplicate', order: [...levels.slice(0, 5), 5, ...levels.slice(5)], selected: 6 },
+    { action: 'insert', order: [...levels.slice(0, 4), null, ...levels.slice(4)], selected: 5 },
+    { action: 'delete', order: [...levels.slice(0, 4), ...levels.slice(5)], selected: 5 },
+    { action: 'up', order: [1, 2, 3, 5, 4, ...levels.slice(5)], selected: 4 },
+    { action: 'down', order: [1, 2, 3, 4, 6, 5, ...levels.slice(6)], selected: 6 },
+  ];
+  for (const c of levelCases) {
+    await page.click('#campaign');
+    await selectLevel(page, 5);
+    await page.click(`#level-tools [data-level-action="${c.action}"]`);
+    const text = await editorText(page);
+    const numbers = nivelNumbers(text);
+    const moved = [];
+    for (const [i, from] of c.order.entries()) {
+      if (from !== null && JSON.stringify(await loaderLevel(page, i + 1)) !== campaignTables[from]) {
+        moved.push(i + 1);
+      }
+    }
+    const native = nativeCheck(Buffer.from(text));
+    const stageNames = await page.$$eval('#list .stage', (list) => list.slice(0, 10).map((s) => s.textContent));
+    const selected = await page.evaluate(() => window.levelEditor.state.level);
+    await page.keyboard.press('Control+z');
+    const undone = await editorText(page);
+    check(numbers.length === c.order.length && oneToN(numbers) && moved.length === 0 && native.status === 0 &&
+      (await printed(page)) === campaignCheck.stdout && stages.slice(0, 10).every((s, i) => stageNames[i] === s) &&
+      selected === c.selected && undone === campaignText,
+      `${c.action} level 5: ${numbers.length} levels numbered in order, each playing as before, the stage names ` +
+      `kept, "zaldor --check" clean, level ${selected} selected, one step of the history` +
+      (moved.length ? `; level ${moved[0]} plays differently` : ''));
+  }
+
+  // The well as the level starts: its full row removed and its lasting
+  // brick settled by the game's own code, as the game shows it; and the
+  // numbers a designer balances, from the game's own code too.
+  const startFile = ['nivel 1', 'lineas 5', 'velocidad 10', 'aceleracion 4', 'elevador 12', 'nivel 2', 'altura 4',
+    'pantalla', '9.........', '..........', '1111111111', '.8........', 'nivel 3', 'altura 20', 'pantalla',
+    ...Array(20).fill('.88888888.'), ''].join('\n');
+  await openFromPicker(page, 'start.dat', startFile);
+  await selectLevel(page, 2);
+  const startCheck = nativeCheck(Buffer.from(startFile));
+  const startShot = path.join(work, 'start.png');
+  spawnSync(binary, ['--headless', '--level', '2', '--seed', '3', '--until', '700', '--shot', `600:${startShot}`],
+    { cwd: startCheck.folder });
+  const gameStart = readPng(startShot);
+  let startMatches = true;
+  let startDiffers = false;
+  for (let row = 8; row < 20; row++) {
+    for (let column = 0; column < 10; column++) {
+      const shown = await canvasCell(page, row, column, 'well-start');
+      startMatches = startMatches && same(shown, shotCell(gameStart, row, column));
+      startDiffers = startDiffers || !same(shown, await canvasCell(page, row, column));
+    }
+  }
+  check(startMatches && startDiffers,
+    'the well as the level starts is the game\'s own first picture of it (rows 8 to 19), not the cells as written');
+  const presetNumbers = await page.$eval('#number-preset', (p) => p.textContent);
+  check(presetNumbers === 'The preset fills 3 rows; the set-up removes 1 full row, leaving bricks in 1 row.',
+    `the numbers tell what the set-up does (${presetNumbers})`);
+  // The speed after each landing as the level guide gives it: the gap to
+  // 600 closed by a/600 of it, a row every 601 - speed ms.
+  let speed = 60;
+  const expectedMs = [];
+  for (let landings = 0; landings <= 100; landings++) {
+    if ([0, 10, 50, 100].includes(landings)) {
+      expectedMs.push(`${601 - speed} ms`);
+    }
+    speed += Math.trunc(((600 - speed) * 4) / 600);
+  }
+  const shownMs = await page.$$eval('#numbers tbody td:last-child', (cells) => cells.map((c) => c.textContent));
+  const elevatorText = await page.$eval('#number-elevator', (p) => p.textContent);
+  check(JSON.stringify(shownMs) === JSON.stringify(expectedMs) && elevatorText.includes('after 12 landings'),
+    `the speed at the start and after 10, 50 and 100 landings (${shownMs.join(', ')}), the elevator's first push ` +
+    `(${elevatorText})`);
+  check(!(await page.isVisible('#start-warning')), 'a level with room for its first piece has no warning');
+  await selectLevel(page, 3);
+  const warning = await page.$eval('#start-warning', (p) => (p.hidden ? '' : p.textContent));
+  const traceFile = path.join(work, 'start3.jsonl');
+  spawnSync(binary, ['--headless', '--level', '3', '--seed', '3', '--until', '5000', '--trace', traceFile],
+    { cwd: startCheck.folder });
+  const over = fs.readFileSync(traceFile, 'utf8').split('\n').filter((l) => l.includes('"over"'));
+  check(warning.startsWith('The game cannot start this level') && over.length === 1 && over[0].includes('full'),
+    `a preset with no room for the first piece is warned of ("${warning}"), and the game is indeed over at once`);
+
+  // The page's markup is valid and nothing in it is a serious accessibility fault.
+  await openFromPicker(page, 'faulty.dat', 'nivel 1\nlineas 0\naltura 2\npantalla\n1.........\n');
+  const markupErrors = await htmlErrors(path.join(pageFolder, 'editor.html'));
+  check(markupErrors.length === 0, 'html-validate finds no error in editor.html' +
+    (markupErrors.length ? `: ${markupErrors.join('; ')}` : ''));
+  const axeFaults = await seriousAxeViolations(page);
+  check(axeFaults.length === 0, 'axe-core finds no serious fault on the editor' +
+    (axeFaults.length ? `: ${axeFaults.join('; ')}` : ''));
+
+  // Part of the installed app: the game's manifest, its colour, installable.
+  const manifestUrl = await page.$eval('link[rel="manifest"]', (link) => link.href);
+  const manifest = await page.evaluate((url) => fetch(url).then((r) => r.json()), manifestUrl);
+  const theme = await page.$eval('meta[name="theme-color"]', (m) => m.content).catch(() => null);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 })
+    .catch(() => null);
+  const cdp = await browser.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(manifestUrl === address + 'manifest.webmanifest' && manifest.name === 'ZALDOR' &&
+    theme === manifest.theme_color && installabilityErrors.length === 0,
+    'the editor links the game\'s manifest and colour, and the browser finds it installable' +
+    (installabilityErrors.length ? `: ${JSON.stringify(installabilityErrors)}` : ''));
+  // The service worker keeps every file the editor needs.
+  await browser.setOffline(true);
+  await page.reload();
+  const offline = await page.waitForFunction(() => window.levelEditor && window.levelEditor.ready, null,
+    { timeout: 20000 }).then(() => true, () => false);
+  await browser.setOffline(false);
+  check(offline, 'offline, a reload starts the editor from the service worker\'s files');
+
   check(outsideRequests.length === 0,
     'the editor asks nothing beyond its own folder' + (outsideRequests.length ? `: ${outsideRequests[0]}` : ''));
   check(pageErrors.length === 0, 'the page raised no error' + (pageErrors.length ? `: ${pageErrors[0]}` : ''));
 } finally {
   await close();
   server.close();
-  fs.rmSync(work, { recursive: true, force: true });
 }
 
+
+// On a phone: nothing spills sideways at any width from 360 up, the well
+// comes first, every control is big enough for a finger, the words speak
+// of no mouse, and the eraser erases by touch.
+{
+  const { server: phoneServer, address: phoneAddress } = await servePage(pageFolder);
+  const { browser: phone, close: closePhone } = await openBrowser({ viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  try {
+    const page = await firstTab(phone);
+    await page.goto(phoneAddress + 'editor.html');
+    await waitForEditor(page);
+    const spills = [];
+    for (const [width, height] of [[390, 844], [360, 740], [844, 390], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForTimeout(200);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+      if (wide > width) {
+        spills.push(`${width}x${height}: ${wide} px wide`);
+      }
+    }
+    check(spills.length === 0, 'at 390x844, 360x740 and 844x390 nothing spills sideways' +
+      (spills.length ? ` (${spills.join(', ')})` : ''));
+    const layout = await page.evaluate(() => {
+      const well = document.getElementById('well-overlay').getBoundingClientRect();
+      const tabs = document.getElementById('tabs').getBoundingClientRect();
+      return { left: well.left, right: well.right, bottom: well.bottom, tabs: tabs.top, width: innerWidth };
+    });
+    check(layout.left >= 0 && layout.right <= layout.width && layout.bottom <= layout.tabs,
+      `the well comes first, whole, the panels below it (${JSON.stringify(layout)})`);
+    // Every control of every panel, each panel shown by its tab.
+    const small = [];
+    let mouseWords = null;
+    for (const tab of ['levels', 'settings', 'numbers', 'text']) {
+      await page.tap(`#tabs [data-panel="${tab}"]`);
+      small.push(...await page.evaluate(() => {
+        const found = [];
+        const controls = document.querySelectorAll('button, select, input, textarea, [role="tab"], .linked, label');
+        for (const control of controls) {
+          const target = control.matches('input[type="checkbox"]') ? control.closest('label') : control;
+          const box = target.getBoundingClientRect();
+          const shown = box.width > 0 && getComputedStyle(target).visibility !== 'hidden';
+          const needed = !control.matches('label') || control.querySelector('input[type="checkbox"]');
+          if (shown && needed && (box.width < 44 || box.height < 44) && !control.matches('input[type="file"]')) {
+            found.push(`${control.id || control.textContent.trim().slice(0, 20)} ${Math.round(box.width)}x${Math.round(box.height)}`);
+          }
+        }
+        return found;
+      }));
+      const words = await page.evaluate(() => document.body.innerText.match(/mouse|left button|right button|click/i));
+      mouseWords = mouseWords || words;
+    }
+    check(small.length === 0, 'every control is at least 44x44 CSS px' + (small.length ? `: ${small.slice(0, 5).join(', ')}` : ''));
+    check(mouseWords === null, 'the page\'s words speak of no mouse' + (mouseWords ? `: "${mouseWords[0]}"` : ''));
+    await page.tap('#tabs [data-panel="levels"]');
+    await page.tap('#list button[data-level="4"]');
+    const tapCell = async (row, column) => {
+      const point = await cellPoint(page, row, column);
+      await page.touchscreen.tap(point.x, point.y);
+    };
+    await page.tap('#tools [data-tool="erase"]');
+    await tapCell(19, 0);
+    await page.tap('#tools [data-tool="brush"]');
+    await page.tap('#palette button[data-code="7"]');
+    await tapCell(19, 4);
+    const row = (await loaderLevel(page, 4)).rows[19];
+    check(row === '.23475566.', `by touch the eraser empties a cell and the brush paints one (${row})`);
+    await page.tap('#view');
+    const startShown = await page.evaluate(() => [document.getElementById('start-figure').offsetWidth > 0,
+      document.getElementById('painted-figure').offsetWidth > 0]);
+    await page.tap('#view');
+    check(startShown[0] && !startShown[1] && await page.isVisible('#painted-figure'),
+      'on a phone, Start swaps the well as written for the well as the level starts, and back');
+    const phoneAxe = await seriousAxeViolations(page);
+    check(phoneAxe.length === 0, 'axe-core finds no serious fault on the phone\'s layout' +
+      (phoneAxe.length ? `: ${phoneAxe.join('; ')}` : ''));
+  } finally {
+    await closePhone();
+    phoneServer.close();
+  }
+}
+
+// When the editor cannot start, it says why and what to do, in full, and
+// every control is disabled: opened as a file, or with its WebAssembly damaged.
+{
+  const { server: brokenServer, address: brokenAddress } = await servePage(pageFolder,
+    { 'level_editor.wasm': Buffer.from('this is not WebAssembly') });
+  const { browser: broken, close: closeBroken } = await openBrowser();
+  try {
+    const page = await firstTab(broken);
+    for (const [what, url, needed] of [
+      ['opened as a file', pathToFileURL(path.join(pageFolder, 'editor.html')).href, ['file://', 'tools/web.sh serve']],
+      ['its WebAssembly damaged', brokenAddress + 'editor.html', ['level_editor.wasm', 'damaged', 'tools/web.sh']],
+    ]) {
+      await page.goto(url);
+      const shown = await page.waitForSelector('#failure:not([hidden])', { timeout: 20000 }).then(() => true, () => false);
+      const failure = shown ? await page.$eval('#failure', (f) => ({ text: f.textContent,
+        whole: f.scrollWidth <= f.clientWidth && f.scrollHeight <= f.clientHeight })) : { text: '', whole: false };
+      const enabled = await page.$$eval('button, input, select, textarea', (list) => list.filter((c) => !c.disabled)
+        .map((c) => c.id || c.textContent));
+      check(shown && failure.whole && needed.every((n) => failure.text.includes(n)) && !/-s[A-Z]/.test(failure.text) &&
+        enabled.length === 0, `${what}, the editor says what happened and what to do, all of it, and disables every ` +
+        `control ("${failure.text}"${enabled.length ? `; ${enabled[0]} still enabled` : ''})`);
+    }
+  } finally {
+    await closeBroken();
+    brokenServer.close();
+  }
+}
+
+fs.rmSync(work, { recursive: true, force: true });
 endChecks('the level editor works');

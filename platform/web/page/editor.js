@@ -1,9 +1,17 @@
-// The level editor's page: a level file checked by the game's loader, drawn by its painters, edited and saved.
+// The level editor's page: a level file checked by the game's loader, drawn by its painters, edited, kept and saved; its history, its keys and its start.
+import { EMPTY, decodeBytes, encodeText, readLevelFile } from './level_file.js';
+import { compareWithLoader, readMessages, runCheck } from './editor_loader.js';
+import { $, actions, state } from './editor_state.js';
+import { renderLevels, setUpLevels } from './editor_levels.js';
+import { renderNumbers } from './editor_numbers.js';
+import { buildBackgrounds, forgetTypedProblems, renderSettings, setUpSettings } from './editor_settings.js';
+import { flushText, renderMessages, renderText, scrollToLine, setUpText } from './editor_text.js';
+import { TOOLS, chooseBrush, chooseTool, renderTools, setRectFilled, setUpPalette, setUpTools } from './editor_tools.js';
 import {
-  DEFAULTS, EMPTY, HIGHEST_LEVEL, NUMBER_SETTINGS, WELL_COLUMNS, WELL_ROWS, addLevel, decodeBytes, encodeText,
-  homeBlock, inheritSetting, levelRecord, paintCells, presetProblem, readLevelFile, setSetting, setStageName,
-  settingProblem,
-} from './level_file.js';
+  clearSelection, copySelection, cutSelection, dropSelection, mirrorSelection, nudgeSelection, paste, setUpSelection,
+} from './editor_selection.js';
+import { cutTiles, renderWells, setGrid, setUpWells, setView, setZoom, stepZoom } from './editor_well.js';
+import { homeBlock } from './level_file.js';
 
 // The work in progress, written at every change and read back when the page
 // opens: {name, encoding, text, level, saved}.
@@ -12,153 +20,11 @@ const WORK_KEY = 'zaldor.editor.work';
 const PLAY_KEY = 'zaldor.editor.levels';
 // A bigger file is checked and reported, but not edited or kept.
 const EDIT_LIMIT = 1 << 20;
-const SHOWN_OF_BIG_FILE = 64 * 1024;
 const HISTORY_LIMIT = 300;
 const TEXT_GROUP_MS = 1000;
-const WELL_SCALE = 2;
-// Lines of the loader's output shown one by one, linked to the text.
-const LINKED_MESSAGES = 500;
 
-const BRICK_NAMES = ['dark grey', 'blue', 'green', 'cyan', 'red', 'magenta', 'yellow', 'light grey', 'anchored',
-  'lasting'];
-// The closing level the game adds after the file's last level.
-const CLOSING_SETTINGS = 'five-brick pieces, speed 0, acceleration 5, background 0, elevator every 5 landings, ' +
-  'defects about one in 20, no preset; it never ends.';
-
-const FIELDS = [
-  { key: 'lines', label: 'Lines to clear', note: 'full rows the player clears to end the level' },
-  { key: 'speed', label: 'Starting speed', note: '0: a row every 0.6 s; 100: at once' },
-  { key: 'acceleration', label: 'Acceleration', note: 'how fast the speed follows landings and clears' },
-  { key: 'pieceSet', label: 'Piece set' },
-  { key: 'background', label: 'Background', note: 'the tile of the empty cells' },
-  { key: 'elevator', label: 'Elevator',
-    note: 'a row pushed in after this many landings without a clear; 0 turns it off' },
-  { key: 'defects', label: 'Defects', note: 'about one piece in this many wanders by itself; 0 turns them off' },
-];
-const RANGES = new Map(NUMBER_SETTINGS.map((s) => [s.key, s]));
-const KEYWORD_OF = new Map([...NUMBER_SETTINGS.map((s) => [s.key, s.keyword]), ['pieceSet', 'tetris / zaldor']]);
-
-const $ = (id) => document.getElementById(id);
-const el = (tag, props, ...children) => {
-  const node = document.createElement(tag);
-  Object.assign(node, props || {});
-  for (const child of children) {
-    node.append(child);
-  }
-  return node;
-};
-
-const state = {
-  editor: null,
-  layout: null,
-  doc: null,
-  file: null,
-  check: null,
-  disagreeing: new Set(),
-  namesDisagree: false,
-  level: 1,
-  brush: 1,
-  history: [],
-  at: -1,
-  lastTextEdit: 0,
-  savedText: null,
-  stored: true,
-};
 // What a test (or a curious designer) may look at from the console.
 window.levelEditor = { ready: false, state };
-
-// ---- the game's loader and painters
-
-function runCheck(bytes) {
-  const m = state.editor;
-  const pointer = m._malloc(Math.max(bytes.length, 1));
-  m.HEAPU8.set(bytes, pointer);
-  const errors = m._editor_check(pointer, bytes.length);
-  m._free(pointer);
-  const at = m._editor_messages();
-  const text = new TextDecoder().decode(m.HEAPU8.subarray(at, at + m._editor_messages_length()));
-  return { errors, text, closingLevel: m._editor_closing_level(), ...readMessages(text) };
-}
-
-// The printed lines, those naming a line of the file by its number, and the
-// levels they name (every message but one says which level it was filling).
-function readMessages(text) {
-  const lines = text.split('\n');
-  const byLine = new Map();
-  const levels = new Set();
-  for (const line of lines) {
-    const number = /^Error lineas? (\d+):/.exec(line);
-    if (number) {
-      const key = Number(number[1]);
-      (byLine.get(key) || byLine.set(key, []).get(key)).push(line);
-    }
-    const level = /-nivel (\d+)-/.exec(line);
-    if (level) {
-      levels.add(Number(level[1]));
-    }
-  }
-  return { lines, byLine, levels };
-}
-
-function picture(pointer, width, height) {
-  return new ImageData(new Uint8ClampedArray(state.editor.HEAPU8.subarray(pointer, pointer + width * height * 4)),
-    width, height);
-}
-
-// Whether the page's reading of level n is the loader's, setting by setting and cell by cell.
-function agreesWithLoader(n) {
-  const m = state.editor;
-  const at = m._editor_level_record(n) / 4;
-  const table = m.HEAP32.subarray(at, at + 10 + WELL_ROWS * WELL_COLUMNS);
-  const v = levelRecord(state.file, n).values;
-  const expected = [v.height, v.elevator ? 1 : 255, v.elevator, v.defects ? 1 : 255, v.defects, v.lines, v.speed * 6,
-    v.background, v.pieceSet === 'tetris' ? 255 : 1, v.acceleration];
-  if (expected.some((value, i) => table[i] !== value)) {
-    return false;
-  }
-  const grid = levelRecord(state.file, n).grid;
-  return grid.every((row, r) => row.every((code, c) => table[10 + r * WELL_COLUMNS + c] === code));
-}
-
-function namesAgree() {
-  const m = state.editor;
-  const stages = Math.floor((state.file.lastLevel - 1) / 3) + 1;
-  for (let s = 0; s < stages; s++) {
-    const at = m._editor_stage_name(s);
-    const end = m.HEAPU8.indexOf(0, at);
-    let stored = m.HEAPU8.subarray(at, end);
-    if (stored.length && stored[stored.length - 1] === 10) {
-      stored = stored.subarray(0, stored.length - 1);
-    }
-    const entry = state.file.stageNames[s];
-    const mine = encodeText(entry ? entry.name : '', state.file.encoding);
-    if (mine.length !== stored.length || mine.some((b, i) => b !== stored[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-function compareWithLoader() {
-  state.disagreeing.clear();
-  state.namesDisagree = false;
-  if (state.file === null) {
-    return;
-  }
-  if (state.check.closingLevel !== state.file.lastLevel + 1) {
-    for (let n = 1; n <= HIGHEST_LEVEL; n++) {
-      state.disagreeing.add(n);
-    }
-    state.namesDisagree = true;
-    return;
-  }
-  for (let n = 1; n <= state.file.lastLevel; n++) {
-    if (!agreesWithLoader(n)) {
-      state.disagreeing.add(n);
-    }
-  }
-  state.namesDisagree = !namesAgree();
-}
 
 // ---- the document and its history
 
@@ -175,13 +41,10 @@ function docFromBytes(bytes, name) {
 }
 
 // Makes doc the current one. "step" records it for undo, "text" records it
-// too but merges quick typing into one step, "live" (a stroke being painted)
-// waits for the stroke's end.
+// too but merges quick typing into one step.
 function change(doc, how, options = {}) {
   state.doc = doc;
-  if (how === 'step' || how === 'text') {
-    record(how);
-  }
+  record(how);
   refresh(options);
 }
 
@@ -216,10 +79,12 @@ function undoOrRedo(step) {
   state.at = target;
   state.doc = state.history[target].doc;
   state.lastTextEdit = 0;
+  state.selection = null;
   refresh({});
 }
 
-// An edit of the model: the new text, or a note saying why there is none.
+// An edit of the file, one step of the history: the new text, or a note
+// saying why there is none.
 function edit(newText, what) {
   if (newText === null || newText === undefined) {
     setStatus(`Cannot ${what} here: edit the text instead.`);
@@ -227,6 +92,7 @@ function edit(newText, what) {
     return;
   }
   if (newText === state.doc.text) {
+    render();
     return;
   }
   const before = state.file;
@@ -268,13 +134,14 @@ function restore() {
   return true;
 }
 
-// ---- opening and saving
+// ---- opening, saving, playing
 
 function openBytes(bytes, name) {
   flushText();
   const doc = docFromBytes(bytes, name);
   state.savedText = doc.big ? null : doc.text;
   state.level = 1;
+  state.selection = null;
   change(doc, 'step');
   if (doc.big) {
     setStatus(`${name} is ${(bytes.length / 1048576).toFixed(1)} MB: checked, but too big to edit here.`);
@@ -303,7 +170,9 @@ function save() {
   const doc = state.doc;
   const blob = new Blob([docBytes(doc)], { type: 'application/octet-stream' });
   const url = URL.createObjectURL(blob);
-  const link = el('a', { href: url, download: doc.name || 'levels.dat' });
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = doc.name || 'levels.dat';
   document.body.append(link);
   link.click();
   link.remove();
@@ -330,11 +199,10 @@ function play() {
 // ---- refreshing and rendering
 
 function setStatus(text) {
-  const status = $('status');
-  status.textContent = text;
-  status.title = text;
+  $('status').textContent = text;
 }
 
+// Checks the file with the game's loader, reads it, and shows it all.
 function refresh(options) {
   const doc = state.doc;
   try {
@@ -347,6 +215,7 @@ function refresh(options) {
   compareWithLoader();
   const highest = state.file ? state.file.lastLevel + 1 : state.check.closingLevel;
   state.level = Math.min(Math.max(1, state.level), highest);
+  forgetTypedProblems();
   store();
   render();
   if (!options.fromText) {
@@ -356,9 +225,11 @@ function refresh(options) {
 }
 
 function render() {
-  renderList();
-  renderLevel();
-  renderWell();
+  renderLevels();
+  renderSettings();
+  renderWells();
+  renderNumbers();
+  renderTools();
   renderButtons();
 }
 
@@ -376,555 +247,96 @@ function renderButtons() {
     : !unsaved ? 'no unsaved changes'
       : state.stored ? 'unsaved, kept in this browser' : 'unsaved, and too big to keep in this browser';
   $('saved-state').classList.toggle('unsaved', unsaved || !state.stored);
-  $('add-level').disabled = !state.file || addLevel(state.file) === null;
 }
 
-function closingLevel() {
-  return state.file ? state.file.lastLevel + 1 : state.check.closingLevel;
-}
-
-// The name the game's card shows: the closing level gives its own to the
-// stage its number falls in, over the file's.
-const CLOSING_NAME = 'LAST STAGE ';
-function shownStageName(stage) {
-  if (stage === Math.floor(closingLevel() / 3)) {
-    return CLOSING_NAME;
+function selectLevel(n, showItsLines) {
+  flushText();
+  if (n !== state.level) {
+    state.selection = null;
   }
-  const entry = state.file && state.file.stageNames[stage];
-  return entry ? entry.name : '';
-}
-
-function renderList() {
-  const closing = closingLevel();
-  const faulty = state.check.levels;
-  const items = [];
-  for (let stage = 0; stage * 3 + 1 <= closing; stage++) {
-    const name = shownStageName(stage);
-    items.push(el('div', { className: 'stage', textContent: `Stage ${stage + 1}` + (name ? `  ${name}` : '') }));
-    for (let n = stage * 3 + 1; n <= stage * 3 + 3 && n <= closing; n++) {
-      const written = state.file && homeBlock(state.file, n) !== null;
-      const button = el('button', { type: 'button', textContent: `Level ${n}` + (n === closing ? ' (closing)' : '') });
-      button.dataset.level = n;
-      button.classList.toggle('selected', n === state.level);
-      button.classList.toggle('unwritten', state.file !== null && !written && n !== closing);
-      if (faulty.has(n)) {
-        button.append(el('span', { className: 'mark', textContent: '!', title: 'the loader reports a fault here' }));
-      }
-      items.push(button);
-    }
-  }
-  items.push(el('button', { id: 'add-level', type: 'button', textContent: '+ Add a level',
-    title: 'A new level after the last one, taking everything over from it' }));
-  $('list').replaceChildren(...items);
-}
-
-function levelOf(statement) {
-  return statement.block.nivelLine < 0 ? 'before the first nivel line' : `level ${statement.block.level}`;
-}
-
-// Where a level's setting comes from, and which levels take it over from here.
-function sourceText(n, key) {
-  const file = state.file;
-  const s = levelRecord(file, n).sources[key];
-  const home = homeBlock(file, n);
-  if (!s) {
-    return home === null ? 'the plain default' : 'the plain default: no level before sets it';
-  }
-  if (home !== null && s.block === home) {
-    const followers = [];
-    for (let m = 1; m <= file.lastLevel; m++) {
-      if (m !== n && levelRecord(file, m).sources[key] === s) {
-        followers.push(m);
-      }
-    }
-    return `set here, line ${s.line + 1}` + (followers.length ? `; level${followers.length > 1 ? 's' : ''} ` +
-      `${followers.join(', ')} take${followers.length > 1 ? '' : 's'} it over` : '');
-  }
-  return `taken over from ${levelOf(s)}, line ${s.line + 1}`;
-}
-
-// The loader's messages about some lines (numbered from 1).
-function messagesAbout(lineNumbers) {
-  return [...lineNumbers].flatMap((n) => state.check.byLine.get(n) || []);
-}
-
-function buildFields() {
-  const fields = $('fields');
-  const nameInput = el('input', { type: 'text', id: 'field-name', maxLength: 40 });
-  const nameBox = el('div', { className: 'setting', id: 'setting-name' },
-    el('label', { htmlFor: 'field-name', textContent: 'Stage name' }),
-    el('div', { className: 'row' }, nameInput,
-      el('span', { className: 'range', textContent: 'nombre, up to 20 characters' })),
-    el('div', { className: 'source' }), el('div', { className: 'problem' }));
-  nameInput.addEventListener('change', () => {
-    const stage = Math.floor((state.level - 1) / 3);
-    edit(setStageName(state.file, stage, nameInput.value), 'name this stage');
-  });
-  fields.append(nameBox);
-
-  for (const field of FIELDS) {
-    let input;
-    if (field.key === 'pieceSet') {
-      input = el('select', { id: 'field-pieceSet' },
-        el('option', { value: 'tetris', textContent: '4 bricks (tetris)' }),
-        el('option', { value: 'zaldor', textContent: '5 bricks and the mirror key (zaldor)' }));
-    } else {
-      const range = RANGES.get(field.key);
-      input = el('input', { type: 'number', id: `field-${field.key}`, min: range.min, max: range.max, step: 1 });
-    }
-    const range = RANGES.get(field.key);
-    const inherit = el('button', { type: 'button', className: 'inherit', textContent: 'take over',
-      title: 'Remove this level\'s own line, so the level takes the setting over from the one before' });
-    const box = el('div', { className: 'setting' },
-      el('label', { htmlFor: input.id, textContent: field.label }),
-      el('div', { className: 'row' }, input,
-        el('span', { className: 'range',
-          textContent: KEYWORD_OF.get(field.key) + (range ? `, ${range.min} to ${range.max}` : '') }),
-        inherit),
-      field.note ? el('div', { className: 'source note-text', textContent: field.note }) : '',
-      el('div', { className: 'source' }), el('div', { className: 'problem' }));
-    box.dataset.key = field.key;
-    if (field.key === 'background') {
-      box.append(el('div', { id: 'backgrounds' }));
-    }
-    input.addEventListener('change', () => {
-      const value = field.key === 'pieceSet' ? input.value : input.value.trim();
-      if (field.key !== 'pieceSet' && !/^-?\d+$/.test(value)) {
-        renderLevel();
-        return;
-      }
-      edit(setSetting(state.file, state.level, field.key, field.key === 'pieceSet' ? value : Number(value),
-        $('keep-later').checked), `change ${field.label.toLowerCase()}`);
-    });
-    inherit.addEventListener('click', () => {
-      edit(inheritSetting(state.file, state.level, field.key, $('keep-later').checked), 'take the setting over');
-    });
-    fields.append(box);
+  state.level = n;
+  forgetTypedProblems();
+  render();
+  store();
+  const home = showItsLines && state.file && homeBlock(state.file, n);
+  if (home && home.nivelLine >= 0) {
+    scrollToLine(home.nivelLine + 1, true);
   }
 }
 
-function renderLevel() {
-  const n = state.level;
-  const file = state.file;
-  const closing = closingLevel();
-  const stage = Math.floor((n - 1) / 3);
-  const shownName = shownStageName(stage);
-  $('level-title').textContent = `Level ${n}` + (n === closing ? ' (closing)' : '') + `, stage ${stage + 1}` +
-    (shownName ? `  ${shownName}` : '');
-  let note = '';
-  const editable = file !== null && n !== closing && !state.disagreeing.has(n) && homeBlock(file, n) !== null;
-  if (file === null) {
-    note = 'This file is too big to edit here; the game\'s loader has read it all and its report is beside.';
-  } else if (n === closing) {
-    note = 'The game adds this level after the file\'s last: ' + CLOSING_SETTINGS +
-      ' Reaching it is worth 1,000,000 points.';
-  } else if (state.disagreeing.has(n)) {
-    note = 'The editor reads this level differently from the game\'s loader, so it leaves it to the text.';
-  } else if (homeBlock(file, n) === null) {
-    note = 'No nivel line writes this level: it plays with the plain defaults, whatever its neighbours hold.';
-  } else {
-    note = `Three levels make a stage; this is level ${(n - 1) % 3 + 1} of stage ${stage + 1}.`;
-  }
-  $('level-note').textContent = note;
-
-  const nameBox = $('setting-name');
-  const nameInput = $('field-name');
-  const nameStatements = (file && file.nameStatements[stage]) || [];
-  const nameEntry = file && file.stageNames[stage];
-  if (document.activeElement !== nameInput) {
-    nameInput.value = nameEntry ? nameEntry.name : '';
-  }
-  nameInput.disabled = !editable || state.namesDisagree;
-  nameBox.querySelector('.source').textContent = (nameEntry
-    ? `names stage ${stage + 1} (levels ${stage * 3 + 1} to ${stage * 3 + 3}), line ${nameEntry.statement.line + 1}`
-    : `stage ${stage + 1} has no name`) + (shownName === CLOSING_NAME
-    ? `; the closing level ${closing} gives it its own, ${CLOSING_NAME.trim()}` : '');
-  nameBox.querySelector('.problem').textContent =
-    messagesAbout(new Set(nameStatements.map((s) => s.line + 1))).join('\n');
-  nameBox.classList.toggle('invalid', nameBox.querySelector('.problem').textContent !== '');
-
-  const record = file && n !== closing ? levelRecord(file, n) : null;
-  const home = file ? homeBlock(file, n) : null;
-  for (const box of $('fields').querySelectorAll('.setting[data-key]')) {
-    const key = box.dataset.key;
-    const input = box.querySelector('input, select');
-    const value = record ? record.values[key] : file ? closingValue(key) : '';
-    const own = home && record ? home.statements.filter((s) => s.key === key) : [];
-    // A value the loader refuses stays in the field, beside what the level plays instead.
-    const refused = own.length && !own[own.length - 1].accepted ? own[own.length - 1] : null;
-    if (document.activeElement !== input) {
-      input.value = String(refused ? refused.value : value);
-    }
-    const problem = editable ? settingProblem(file, n, key) : null;
-    input.disabled = !editable || problem !== null;
-    box.querySelector('.inherit').classList.toggle('hidden', !editable || own.length === 0);
-    box.querySelector('.source:not(.note-text)').textContent = !record ? ''
-      : (refused ? `line ${refused.line + 1} is refused, so the level plays ${value}, ` : '') + sourceText(n, key);
-    const messages = messagesAbout(new Set(own.map((s) => s.line + 1)));
-    box.querySelector('.problem').textContent = [problem, ...messages].filter(Boolean).join('\n');
-    box.classList.toggle('invalid', messages.length > 0);
-  }
-  renderBackgrounds(record ? record.values.background : 0, editable);
-  renderPresetNote(editable);
-}
-
-function closingValue(key) {
-  return { lines: 0, speed: 0, acceleration: 5, background: 0, elevator: 5, defects: 20, pieceSet: 'zaldor' }[key] ??
-    DEFAULTS[key];
-}
-
-function renderPresetNote(editable) {
-  const n = state.level;
-  const file = state.file;
-  const lines = [];
-  let warning = false;
-  if (editable) {
-    const problem = presetProblem(file, n);
-    const home = homeBlock(file, n);
-    const preset = home.presets[0];
-    if (problem) {
-      lines.push(`The preset is left to the text: ${problem}.`);
-    } else if (preset) {
-      const from = preset.heightSource;
-      const height = from === null ? 'altura 0, the default'
-        : from.block === home ? `altura ${preset.height} on line ${from.line + 1}`
-          : `altura ${preset.height} taken over from line ${from.line + 1}`;
-      lines.push(`${preset.height} row${preset.height === 1 ? '' : 's'} from the pantalla block on line ` +
-        `${preset.statement.line + 1} (${height}). The rows follow what you paint.`);
-      if (preset.height > 15) {
-        lines.push('More than 15 rows may leave no room for the first piece: '
-          + 'keep columns 2 to 7 of the top rows empty.');
-        warning = true;
-      }
-    } else {
-      lines.push('No preset: the well starts empty. Paint bricks to add one; a preset is never taken over.');
-    }
-    lines.push('Left button paints, right button erases; keys 0 to 9 and . pick a brick.');
-  }
-  const note = $('preset-note');
-  note.textContent = lines.join('\n');
-  note.style.whiteSpace = 'pre-wrap';
-  note.classList.toggle('warning', warning);
-  $('well').style.cursor = editable && presetProblem(file, n) === null ? 'crosshair' : 'not-allowed';
-}
-
-function renderWell() {
-  const canvas = $('well');
-  const [width, height] = state.layout;
-  const context = canvas.getContext('2d');
-  context.putImageData(picture(state.editor._editor_draw_well(state.level), width, height), 0, 0);
-}
-
-let tiles = null;
-
-// The tiles as the game paints them, cut from one strip.
-function tileCanvas(index) {
-  const canvas = el('canvas', { width: 12, height: 12 });
-  canvas.getContext('2d').putImageData(tiles, -index * 12, 0, index * 12, 0, 12, 12);
-  return canvas;
-}
-
-function buildPalette() {
-  const [, , , , , backgrounds, count] = state.layout;
-  tiles = picture(state.editor._editor_draw_tiles(), count * 12, 12);
-  const palette = $('palette');
-  const choices = [...BRICK_NAMES.map((name, code) => ({ code, label: `${code} ${name}`, tile: backgrounds + code })),
-    { code: EMPTY, label: '. empty', tile: 0 }];
-  for (const choice of choices) {
-    const button = el('button', { type: 'button', title: choice.label }, tileCanvas(choice.tile),
-      el('span', { textContent: choice.label }));
-    button.dataset.code = choice.code;
-    button.setAttribute('role', 'radio');
-    button.addEventListener('click', () => chooseBrush(choice.code));
-    palette.append(button);
-  }
-  const strip = $('backgrounds');
-  for (let i = 0; i < backgrounds; i++) {
-    const button = el('button', { type: 'button', title: `fondo ${i}` }, tileCanvas(i));
-    button.dataset.background = i;
-    button.addEventListener('click', () => {
-      if (!button.disabled) {
-        edit(setSetting(state.file, state.level, 'background', i, $('keep-later').checked), 'change the background');
-      }
-    });
-    strip.append(button);
-  }
-  chooseBrush(state.brush);
-}
-
-function renderBackgrounds(value, editable) {
-  for (const button of $('backgrounds').children) {
-    button.classList.toggle('selected', Number(button.dataset.background) === value);
-    button.disabled = !editable || settingProblem(state.file, state.level, 'background') !== null;
+// A narrow page shows one of the panels beside the well at a time.
+function showPanel(name) {
+  $('main').dataset.panel = name;
+  for (const tab of document.querySelectorAll('#tabs [role="tab"]')) {
+    const selected = tab.dataset.panel === name;
+    tab.setAttribute('aria-selected', String(selected));
+    tab.tabIndex = selected ? 0 : -1;
   }
 }
 
-function chooseBrush(code) {
-  state.brush = code;
-  for (const button of $('palette').children) {
-    const selected = Number(button.dataset.code) === code;
-    button.classList.toggle('selected', selected);
-    button.setAttribute('aria-checked', String(selected));
-  }
-}
+Object.assign(actions, { edit, change, render, renderButtons, setStatus, flushText, selectLevel, showPanel });
 
-// The text beside, with the first line a model edit changed brought into view.
-function renderText(before) {
-  const textarea = $('text');
-  const doc = state.doc;
-  let shown;
-  if (doc.big) {
-    shown = decodeBytes(doc.bytes.subarray(0, SHOWN_OF_BIG_FILE)).text +
-      `\n\n[... ${doc.bytes.length - SHOWN_OF_BIG_FILE} more bytes not shown]`;
-  } else {
-    shown = state.file.lines.map((l) => l.replace(/\r$/, '')).join('\n');
-  }
-  textarea.readOnly = !!doc.big;
-  if (textarea.value !== shown) {
-    textarea.value = shown;
-  }
-  renderGutter();
-  if (before && !doc.big) {
-    const old = before.lines;
-    const now = state.file.lines;
-    let first = 0;
-    while (first < old.length && first < now.length && old[first] === now[first]) {
-      first++;
-    }
-    scrollToLine(first + 1);
-  }
-}
+// ---- keys
 
-function renderGutter() {
-  const count = $('text').value.split('\n').length;
-  const gutter = $('gutter');
-  if (gutter.dataset.count !== String(count)) {
-    const numbers = new Array(count);
-    for (let i = 0; i < count; i++) {
-      numbers[i] = i + 1;
-    }
-    gutter.textContent = numbers.join('\n') + '\n';
-    gutter.dataset.count = count;
-  }
-  gutter.scrollTop = $('text').scrollTop;
-}
+const KEY_ACTIONS = {
+  g: () => setGrid(!state.grid),
+  z: () => setZoom('fit'),
+  '+': () => stepZoom(1),
+  '=': () => stepZoom(1),
+  '-': () => stepZoom(-1),
+  v: () => setView(state.view === 'painted' ? 'start' : 'painted'),
+  m: () => mirrorSelection(),
+  delete: () => clearSelection(),
+  backspace: () => clearSelection(),
+  escape: () => dropSelection(),
+};
+const NUDGES = { arrowup: [-1, 0], arrowdown: [1, 0], arrowleft: [0, -1], arrowright: [0, 1] };
 
-function lineHeight() {
-  return parseFloat(getComputedStyle($('text')).lineHeight) || 18;
-}
-
-// Brings a line into view; at the top of the view, when asked, with two lines above it.
-function scrollToLine(number, atTop = false) {
-  const textarea = $('text');
-  const top = (number - 1) * lineHeight();
-  if (atTop) {
-    textarea.scrollTop = Math.max(0, top - 2 * lineHeight());
-  } else if (top < textarea.scrollTop || top > textarea.scrollTop + textarea.clientHeight - 2 * lineHeight()) {
-    textarea.scrollTop = Math.max(0, top - textarea.clientHeight / 3);
-  }
-  renderGutter();
-}
-
-// Selects line number (1 for the first) in the text, and the level it fills.
-function selectLine(number, level) {
-  const textarea = $('text');
-  const lines = textarea.value.split('\n');
-  let start = 0;
-  for (let i = 0; i < number - 1 && i < lines.length; i++) {
-    start += lines[i].length + 1;
-  }
-  const end = start + (lines[number - 1] || '').length;
-  textarea.focus();
-  textarea.setSelectionRange(start, end);
-  scrollToLine(number);
-  if (level !== null && level !== state.level) {
-    state.level = level;
-    render();
-  }
-}
-
-// The loader's output as it printed it, each line naming a line of the file
-// linked to it.
-function renderMessages() {
-  const check = state.check;
-  const summary = $('summary');
-  summary.textContent = check.errors === 0 ? 'The game\'s loader reads the file cleanly.'
-    : check.errors > 0 ? `The game's loader finds ${check.errors} error${check.errors === 1 ? '' : 's'}; `
-        + 'the game refuses the file until they are mended.'
-      : 'The file could not be checked.';
-  summary.className = check.errors === 0 ? 'clean' : 'faulty';
-  const parts = [];
-  const printed = check.lines;
-  const linked = Math.min(printed.length, LINKED_MESSAGES);
-  for (let i = 0; i < linked; i++) {
-    const line = printed[i];
-    const m = /^Error lineas? (\d+):/.exec(line);
-    const level = /-nivel (\d+)-/.exec(line);
-    if (m || level) {
-      const span = el('span', { className: 'linked', textContent: line, tabIndex: 0,
-        title: m ? `Show line ${m[1]}` : `Show level ${level[1]}` });
-      const go = () => {
-        if (m) {
-          selectLine(Number(m[1]), level ? Number(level[1]) : null);
-        } else {
-          state.level = Number(level[1]);
-          render();
-        }
-      };
-      span.addEventListener('click', go);
-      span.addEventListener('keydown', (ev) => {
-        if (ev.key === 'Enter') {
-          go();
-        }
-      });
-      parts.push(span);
-    } else {
-      parts.push(line);
-    }
-    if (i < printed.length - 1) {
-      parts.push('\n');
-    }
-  }
-  // The rest stays one piece of text, laid out only when asked for.
-  const more = $('more-messages');
-  if (linked < printed.length) {
-    const rest = el('span', { className: 'hidden', textContent: printed.slice(linked).join('\n') });
-    parts.push(rest);
-    more.textContent = `Show the other ${printed.length - linked} lines`;
-    more.onclick = () => {
-      rest.classList.remove('hidden');
-      more.classList.add('hidden');
-    };
-  }
-  more.classList.toggle('hidden', linked === printed.length);
-  $('messages').replaceChildren(...parts);
-  renderButtons();
-}
-
-// ---- painting
-
-const stroke = { active: false, code: EMPTY, last: null, pointer: null };
-
-function cellAt(ev) {
-  const canvas = $('well');
-  const rect = canvas.getBoundingClientRect();
-  const [width, height, cellsX, cellsY, cell] = state.layout;
-  const x = ((ev.clientX - rect.left) * width) / rect.width;
-  const y = ((ev.clientY - rect.top) * height) / rect.height;
-  const column = Math.floor((x - cellsX) / cell);
-  const row = Math.floor((y - cellsY) / cell);
-  return column >= 0 && column < WELL_COLUMNS && row >= 0 && row < WELL_ROWS ? { row, column } : null;
-}
-
-function paintAt(ev) {
-  const cell = cellAt(ev);
-  if (cell === null || (stroke.last && stroke.last.row === cell.row && stroke.last.column === cell.column)) {
-    return;
-  }
-  stroke.last = cell;
-  const text = paintCells(state.file, state.level, [{ ...cell, code: stroke.code }]);
-  if (text !== null) {
-    const before = state.file;
-    change({ ...state.doc, text }, 'live', { showChangeFrom: before });
-  }
-}
-
-function canPaint() {
-  const n = state.level;
-  const file = state.file;
-  return file !== null && n <= file.lastLevel && !state.disagreeing.has(n) && presetProblem(file, n) === null;
-}
-
-function setUpWell() {
-  const canvas = $('well');
-  const [width, height] = state.layout;
-  canvas.width = width;
-  canvas.height = height;
-  canvas.style.width = `${width * WELL_SCALE}px`;
-  canvas.style.height = `${height * WELL_SCALE}px`;
-  canvas.addEventListener('contextmenu', (ev) => ev.preventDefault());
-  canvas.addEventListener('pointerdown', (ev) => {
-    flushText();
-    if (!canPaint() || (ev.button !== 0 && ev.button !== 2)) {
+function onKey(ev) {
+  const typing = ev.target.closest && ev.target.closest('input, textarea, select');
+  const key = ev.key.toLowerCase();
+  if ((ev.ctrlKey || ev.metaKey) && !ev.altKey) {
+    if (key === 's') {
+      ev.preventDefault();
+      save();
       return;
     }
-    ev.preventDefault();
-    canvas.setPointerCapture(ev.pointerId);
-    stroke.active = true;
-    stroke.pointer = ev.pointerId;
-    stroke.code = ev.button === 2 ? EMPTY : state.brush;
-    stroke.last = null;
-    paintAt(ev);
-  });
-  canvas.addEventListener('pointermove', (ev) => {
-    if (stroke.active && ev.pointerId === stroke.pointer) {
-      paintAt(ev);
+    if (typing) {
+      return;
     }
-  });
-  const end = (ev) => {
-    if (stroke.active && ev.pointerId === stroke.pointer) {
-      stroke.active = false;
-      record('step');
-      renderButtons();
+    if (key === 'z' || key === 'y') {
+      ev.preventDefault();
+      undoOrRedo(key === 'y' || ev.shiftKey ? 1 : -1);
+    } else if (key === 'c' && state.selection) {
+      ev.preventDefault();
+      copySelection();
+    } else if (key === 'x' && state.selection) {
+      ev.preventDefault();
+      cutSelection();
+    } else if (key === 'v' && state.clipboard) {
+      ev.preventDefault();
+      paste();
     }
-  };
-  canvas.addEventListener('pointerup', end);
-  canvas.addEventListener('pointercancel', end);
-}
-
-// ---- the text view
-
-let textTimer = 0;
-
-// Lines the designer did not touch keep their own line ends; new ones get the file's.
-function mergedText(file, shown) {
-  const old = file.lines;
-  const plain = old.map((l) => l.replace(/\r$/, ''));
-  const now = shown.split('\n');
-  let start = 0;
-  while (start < plain.length && start < now.length && plain[start] === now[start]) {
-    start++;
-  }
-  let endOld = plain.length;
-  let endNew = now.length;
-  while (endOld > start && endNew > start && plain[endOld - 1] === now[endNew - 1]) {
-    endOld--;
-    endNew--;
-  }
-  const middle = now.slice(start, endNew).map((l, i) => l + (file.crlf && start + i < now.length - 1 ? '\r' : ''));
-  return [...old.slice(0, start), ...middle, ...old.slice(endOld)].join('\n');
-}
-
-function handEdit() {
-  clearTimeout(textTimer);
-  textTimer = 0;
-  if (state.doc.big) {
     return;
   }
-  const text = mergedText(state.file, $('text').value);
-  if (text !== state.doc.text) {
-    change({ ...state.doc, text }, 'text', { fromText: true });
+  if (typing || ev.altKey || ev.ctrlKey || ev.metaKey) {
+    return;
   }
-}
-
-// Typing not yet taken into the model goes in before anything else changes it.
-function flushText() {
-  if (textTimer) {
-    handEdit();
+  if (/^[0-9]$/.test(ev.key)) {
+    chooseBrush(Number(ev.key));
+  } else if (ev.key === '.') {
+    chooseBrush(EMPTY);
+  } else if (key === 'r' && ev.shiftKey) {
+    chooseTool('rect');
+    setRectFilled(!state.rectFilled);
+  } else if (TOOLS.some((t) => t.key === key)) {
+    chooseTool(TOOLS.find((t) => t.key === key).tool);
+  } else if (KEY_ACTIONS[key]) {
+    KEY_ACTIONS[key]();
+  } else if (NUDGES[key] && state.selection) {
+    ev.preventDefault();
+    nudgeSelection(...NUDGES[key]);
   }
-}
-
-function setUpText() {
-  const textarea = $('text');
-  textarea.addEventListener('input', () => {
-    renderGutter();
-    clearTimeout(textTimer);
-    textTimer = setTimeout(handEdit, 250);
-  });
-  textarea.addEventListener('blur', flushText);
-  textarea.addEventListener('scroll', () => {
-    $('gutter').scrollTop = textarea.scrollTop;
-  });
 }
 
 // ---- start
@@ -940,51 +352,12 @@ function setUpControls() {
   $('undo').addEventListener('click', () => undoOrRedo(-1));
   $('redo').addEventListener('click', () => undoOrRedo(1));
   $('play').addEventListener('click', play);
-  $('list').addEventListener('click', (ev) => {
-    const button = ev.target.closest('button');
-    if (!button) {
-      return;
-    }
-    if (button.id === 'add-level') {
-      const text = addLevel(state.file);
-      const next = state.file.lastLevel + 1;
-      edit(text, 'add a level');
-      if (text !== null) {
-        state.level = homeBlock(state.file, next) !== null ? next : state.level;
-        render();
-      }
-      return;
-    }
-    flushText();
-    state.level = Number(button.dataset.level);
-    render();
-    store();
-    const home = state.file && homeBlock(state.file, state.level);
-    if (home && home.nivelLine >= 0) {
-      scrollToLine(home.nivelLine + 1, true);
-    }
-  });
+  for (const tab of document.querySelectorAll('#tabs [role="tab"]')) {
+    tab.addEventListener('click', () => showPanel(tab.dataset.panel));
+  }
+  document.addEventListener('keydown', onKey);
 
-  document.addEventListener('keydown', (ev) => {
-    const typing = ev.target.closest && ev.target.closest('input, textarea, select');
-    if ((ev.ctrlKey || ev.metaKey) && !typing) {
-      const key = ev.key.toLowerCase();
-      if (key === 'z' || key === 'y') {
-        ev.preventDefault();
-        undoOrRedo(key === 'y' || ev.shiftKey ? 1 : -1);
-      }
-      return;
-    }
-    if (!typing && !ev.altKey && !ev.ctrlKey && !ev.metaKey) {
-      if (/^[0-9]$/.test(ev.key)) {
-        chooseBrush(Number(ev.key));
-      } else if (ev.key === '.') {
-        chooseBrush(EMPTY);
-      }
-    }
-  });
-
-  // Drag and drop: a file dropped anywhere on the page opens.
+  // A file dropped anywhere on the page opens.
   let depth = 0;
   const carriesFiles = (ev) => ev.dataTransfer && Array.from(ev.dataTransfer.types).includes('Files');
   document.addEventListener('dragenter', (ev) => {
@@ -1015,25 +388,58 @@ function setUpControls() {
   });
 }
 
+// What the module said when it failed, without the build's own advice.
+function browserDetail(error) {
+  const text = String((error && error.message) || error || '').replace(/\s*\(?Build with -s\w+.*$/s, '').trim();
+  return text ? ` (The browser said: ${text}.)` : '';
+}
+
 async function start() {
+  const cannotStart = window.editorCannotStart;
+  if (typeof WebAssembly !== 'object') {
+    cannotStart('This browser cannot run WebAssembly, which the editor needs to run the game\'s own loader. ' +
+      'Open the editor in a current browser (a recent Firefox, Chromium or Safari).');
+    return;
+  }
   try {
-    state.editor = await createLevelEditor();
+    state.editor = await new Promise((resolve, reject) => {
+      createLevelEditor({ onAbort: reject }).then(resolve, reject);
+    });
   } catch (e) {
-    setStatus(`The game's loader could not start: ${e.message}`);
+    cannotStart('The game\'s loader, level_editor.wasm, could not be started: the file is damaged, incomplete or ' +
+      'from another build than level_editor.js. Reload the page; if that does not help, build the page again with ' +
+      'tools/web.sh (or copy all its files to the server again). Nothing can be edited until then.' +
+      browserDetail(e));
     return;
   }
   const at = state.editor._editor_layout() / 4;
   state.layout = Array.from(state.editor.HEAP32.subarray(at, at + 7));
-  buildFields();
   setUpControls();
+  setUpWells();
+  setUpSelection();
+  setUpTools();
+  setUpLevels();
+  setUpSettings();
   setUpText();
-  setUpWell();
+  showPanel('settings');
   if (!restore()) {
     openCampaign();
   }
-  buildPalette();
+  // The tiles are the game's once its loader has read the tile file.
+  cutTiles();
+  setUpPalette();
+  buildBackgrounds();
+  for (const button of document.querySelectorAll('header button')) {
+    button.disabled = false;
+  }
   render();
+  document.body.classList.remove('loading');
   window.levelEditor.ready = true;
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
 }
 
-start();
+if (!window.editorFailed) {
+  start();
+}

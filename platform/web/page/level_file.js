@@ -53,10 +53,12 @@ export function decodeBytes(bytes) {
   }
 }
 
+const UTF8 = new TextEncoder();
+
 // A character a one-byte file cannot hold becomes '?'.
 export function encodeText(text, encoding) {
   if (encoding === 'utf-8') {
-    return new TextEncoder().encode(text);
+    return UTF8.encode(text);
   }
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) {
@@ -390,7 +392,7 @@ export function settingProblem(file, n, key) {
 
 // The look of new lines in a block: the indentation of its statements, the
 // case of its keywords, the line end of the file.
-function lineStyle(file, block) {
+export function lineStyle(file, block) {
   const sample = block.statements.find((s) => s.keyword !== 'nivel') || block.statements[0];
   const line = sample ? file.lines[sample.line] : '';
   const indent = /^[ \t]*/.exec(line)[0];
@@ -398,7 +400,7 @@ function lineStyle(file, block) {
   return { indent, upper: /^[A-Z]{2}/.test(word), end: file.crlf ? '\r' : '' };
 }
 
-function statementLine(style, keyword, value) {
+export function statementLine(style, keyword, value) {
   const word = style.upper ? keyword.toUpperCase() : keyword;
   return style.indent + word + (value === null || value === undefined ? '' : ' ' + value) + style.end;
 }
@@ -413,7 +415,7 @@ function lineParts(raw) {
 
 // The statement's line with its number replaced; what follows the number
 // (a note to the reader) stays.
-function withNumber(raw, keyword, value) {
+export function withNumber(raw, keyword, value) {
   const { indent, body, end } = lineParts(raw);
   const k = keyword.length;
   let i = k + 1;

@@ -4,8 +4,10 @@
 // The build writes in a digest of the files kept: a new build is a new cache.
 const CACHE = 'zaldor-@PAGE_VERSION@';
 const FILES = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'zaldor.js', 'zaldor.wasm',
-  'icon_192.png', 'icon_512.png', 'editor.html', 'editor.js', 'level_file.js', 'level_editor.js',
-  'level_editor.wasm'];
+  'icon_192.png', 'icon_512.png', 'level_editor.js', 'level_editor.wasm',
+  'editor.html', 'editor.css', 'editor.js', 'editor_state.js', 'editor_loader.js', 'editor_well.js', 'editor_tools.js',
+  'editor_selection.js', 'editor_levels.js', 'editor_settings.js', 'editor_numbers.js', 'editor_text.js', 'level_file.js',
+  'level_order.js', 'well_shapes.js'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
