@@ -3,7 +3,7 @@
 // Usage: node bench/browser_editor_paint.mjs PAGE_FOLDER [CELLS]
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   CELLS        how many cells one stroke paints (default 50, at most 200)
-// Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
+// Needs playwright-core ("npm ci" in drivers/) and /usr/bin/chromium.
 //
 // Method: the editor is served over http and opened in headless Chromium
 // (1400x860) on the campaign, brick 1 picked. One stroke is drawn with the
@@ -24,7 +24,7 @@
 // Prints, for each stroke, the median and the longest of both times of a
 // cell, and the release's time. It asserts nothing.
 import path from 'node:path';
-import { firstTab, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { firstTab, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const [pageFolderArg, cellsArg] = process.argv.slice(2);
 const cells = cellsArg === undefined ? 50 : Number(cellsArg);

@@ -3,7 +3,7 @@
 // Usage: node bench/browser_fall_period.mjs PAGE_FOLDER [RUNS]
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   RUNS         how many times the page is loaded and measured (default 3)
-// Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
+// Needs playwright-core ("npm ci" in drivers/) and /usr/bin/chromium.
 //
 // Method: the page is served over http and opened in headless Chromium with
 // ?seed=4242. After the title (1.5 s) space starts stage 1 and x dismisses
@@ -22,7 +22,7 @@
 // then the mean period of the runs and how far it is from 601 ms. It
 // asserts nothing.
 import path from 'node:path';
-import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const EXPECTED_MS = 601;
 const WATCH_MS = 6500;

@@ -4,7 +4,7 @@
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   SECONDS      how long each state is measured (default 10)
 //   RUNS         how many times the states are measured in turn (default 3)
-// Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
+// Needs playwright-core ("npm ci" in drivers/) and /usr/bin/chromium.
 //
 // Method: the page is served over http and opened in headless Chromium as
 // the page test does. The browser's processes are every descendant of this
@@ -30,7 +30,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { firstTab, loadGame, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const SETTLE_MS = 2000;
 

@@ -3,7 +3,7 @@
 // Usage: node bench/browser_key_latency.mjs PAGE_FOLDER [PRESSES]
 //   PAGE_FOLDER  the built page (tools/web.sh puts it in build-web/page)
 //   PRESSES      how many moves are timed (default 20)
-// Needs playwright-core ("npm ci" in tests/web) and /usr/bin/chromium.
+// Needs playwright-core ("npm ci" in drivers/) and /usr/bin/chromium.
 //
 // Method: the page is served over http and opened in headless Chromium with
 // ?seed=4242; space starts stage 1 and x dismisses its card, and the first
@@ -25,7 +25,7 @@
 // Prints the shortest, median and longest latency, and how many presses
 // were counted. It asserts nothing.
 import path from 'node:path';
-import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { defineWellHash, firstTab, loadGame, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const [pageFolderArg, pressesArg] = process.argv.slice(2);
 const presses = pressesArg === undefined ? 20 : Number(pressesArg);

@@ -16,7 +16,7 @@
 namespace {
 
 struct Frame {
-    int x, y, box_width, box_height, bevel, border_color, top_left_color, bottom_right_color, inside_color;
+    int x, y, box_width, box_height, bevel, border_colour, top_left_colour, bottom_right_colour, inside_colour;
 };
 
 // The frames of the play screen, windows before the panels around them.
@@ -29,7 +29,7 @@ constexpr Frame PLAY_SCREEN_FRAMES[] = {
 };
 
 struct Label {
-    int font, size, color, x, y;
+    int font, size, colour, x, y;
     const char* text;
 };
 
@@ -66,11 +66,11 @@ void draw_play_screen()
 {
     cleardevice();
     for (const Frame& m : PLAY_SCREEN_FRAMES) {
-        recuadro(m.x, m.y, m.box_width, m.box_height, m.bevel, m.border_color, m.top_left_color, m.bottom_right_color,
-                 m.inside_color);
+        recuadro(m.x, m.y, m.box_width, m.box_height, m.bevel, m.border_colour, m.top_left_colour,
+                 m.bottom_right_colour, m.inside_colour);
     }
     for (const Label& r : PLAY_SCREEN_LABELS) {
-        setcolor(r.color);
+        setcolor(r.colour);
         settextstyle(r.font, HORIZ_DIR, r.size);
         outtextxy(r.x, r.y, r.text);
     }

@@ -27,6 +27,7 @@
 
 #include "game/program.h"
 #include "platform/harness/run.h"
+#include "platform/textfile_control.h"
 
 namespace fs = std::filesystem;
 
@@ -125,19 +126,11 @@ void print_result(const char* heading, long ms, const RunResult& r)
     std::printf("  game / wall time   %.0f x real time\n", r.wall_ms > 0 ? ms / r.wall_ms : 0.0);
 }
 
-// Where the build puts the data: bin/bench_headless_game finds share/zaldor/.
-fs::path installed_data_dir()
-{
-    std::error_code ec;
-    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("share/zaldor") : binary.parent_path().parent_path() / "share" / "zaldor";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const fs::path data_dir = argc > 1 ? fs::absolute(argv[1]) : installed_data_dir();
+    const fs::path data_dir = argc > 1 ? fs::absolute(argv[1]) : fs::path(installed_data_folder());
     const long ms = argc > 2 ? std::stol(argv[2]) : 600000;
 
     const fs::path dir = fs::temp_directory_path() / ("bench_headless_game." + std::to_string(::getpid()));

@@ -28,6 +28,8 @@
 //
 // Exit status 0 when every byte of the script was read back and the three
 // runs ended as they should (0, 0 and 64).
+#include "platform/harness/key_script.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +41,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/harness/key_script.h"
 #include "platform/harness/run.h"
 #include "platform/keyboard.h"
+#include "platform/textfile_control.h"
 
 namespace fs = std::filesystem;
 
@@ -120,20 +122,12 @@ long own_peak_kib()
     return usage.ru_maxrss;
 }
 
-// zaldor in the folder of this benchmark's binary.
-std::string program_beside_this_one()
-{
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string("zaldor") : (self.parent_path() / "zaldor").string();
-}
-
 }
 
 int main(int argc, char** argv)
 {
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::string program = argc > 2 ? argv[2] : program_beside_this_one();
+    const std::string program = argc > 2 ? argv[2] : (fs::path(program_folder()) / "zaldor").string();
     if (lines < 1) {
         std::fprintf(stderr, "usage: bench_key_script [LINES [PROGRAM]]\n");
         return 64;

@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "drivers/placement_bot.h"
 #include "game/pieces.h"
 #include "game/program.h"
 #include "game/state.h"
@@ -38,7 +39,7 @@
 #include "platform/graphics.h"
 #include "platform/harness/run.h"
 #include "platform/pilot.h"
-#include "tests/support/placement_bot.h"
+#include "platform/textfile_control.h"
 
 namespace fs = std::filesystem;
 
@@ -121,41 +122,41 @@ bool find_falling_piece(Placement& seen)
 // and five rows at once count extra: they raise the bonus.
 double value_of_drop(const Placement& p)
 {
-    int8_t w[20][10];
+    int8_t w[WELL_ROWS][WELL_COLUMNS];
     int own_bricks;
     const int full_rows = drop_into(p, w, own_bricks);
     const int n = nladrillos[p.m];
-    int top = 20;
+    int top = WELL_ROWS;
     int bottom = 0;
     for (int i = 0; i < n; i++) {
         top = brick_y(p, i) < top ? brick_y(p, i) : top;
         bottom = brick_y(p, i) > bottom ? brick_y(p, i) : bottom;
     }
-    const double landing_height = 20 - (top + bottom) / 2.0;
+    const double landing_height = WELL_ROWS - (top + bottom) / 2.0;
     int row_transitions = 0;
     int column_transitions = 0;
     int holes = 0;
     int well_depths = 0;
-    for (int row = 0; row < 20; row++) {
+    for (int row = 0; row < WELL_ROWS; row++) {
         bool previous_full = true; // the walls count as full
-        for (int col = 0; col < 10; col++) {
+        for (int col = 0; col < WELL_COLUMNS; col++) {
             const bool full = w[row][col] != EMPTY;
             row_transitions += full != previous_full;
             previous_full = full;
         }
         row_transitions += !previous_full;
     }
-    for (int col = 0; col < 10; col++) {
+    for (int col = 0; col < WELL_COLUMNS; col++) {
         bool previous_full = false;
         int depth = 0;
-        for (int row = 0; row < 20; row++) {
+        for (int row = 0; row < WELL_ROWS; row++) {
             const bool full = w[row][col] != EMPTY;
             column_transitions += full != previous_full;
             holes += !full && previous_full;
             previous_full = full;
             const bool left_full = col == 0 || w[row][col - 1] != EMPTY;
-            const bool right_full = col == 9 || w[row][col + 1] != EMPTY;
-            if (!full && left_full && right_full && col != 9) {
+            const bool right_full = col == WELL_COLUMNS - 1 || w[row][col + 1] != EMPTY;
+            if (!full && left_full && right_full && col != WELL_COLUMNS - 1) {
                 depth++;
                 well_depths += depth;
             } else {
@@ -167,7 +168,7 @@ double value_of_drop(const Placement& p)
     // The last column is kept open for clears of four or five rows.
     int in_last_column = 0;
     for (int i = 0; i < n; i++) {
-        in_last_column += brick_x(p, i) == 9;
+        in_last_column += brick_x(p, i) == WELL_COLUMNS - 1;
     }
     const double big_clear = full_rows >= 4 ? 30.0 * full_rows : -3.0 * in_last_column;
     return -landing_height + full_rows * own_bricks - row_transitions - column_transitions - 4.0 * holes - well_depths +
@@ -432,19 +433,12 @@ bool play_run(const fs::path& data_folder, long long ms, const std::string& seed
     return status == 0 && reached == ms && f.faults == 0 && f.on_closing_level > 0;
 }
 
-// The data the build puts beside the program: bin/bench_long_run finds share/zaldor/.
-fs::path installed_data_folder()
-{
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("share/zaldor") : program.parent_path().parent_path() / "share" / "zaldor";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const fs::path data_folder = argc > 1 && *argv[1] != '\0' ? fs::absolute(argv[1]) : installed_data_folder();
+    const fs::path data_folder =
+        argc > 1 && *argv[1] != '\0' ? fs::absolute(argv[1]) : fs::path(installed_data_folder());
     const double hours = argc > 2 ? std::atof(argv[2]) : 10.0;
     const std::string seed = argc > 3 ? argv[3] : "4242";
     const long long ms = static_cast<long long>(hours * 3600000.0);

@@ -1,5 +1,7 @@
-// Benchmark of the window as a player meets it: start-up, memory, CPU and wake-ups, key to picture and to sound,
-// side by side with a well-known SDL falling-block game from Debian when it is installed.
+// Benchmark of the window as a player meets it, beside a peer game: start-up, memory, CPU and wake-ups, key to picture and to sound.
+//
+// The peer is a well-known SDL falling-block game from Debian, measured side
+// by side when it is installed.
 //
 // Usage: bench_window_figures [ZALDOR [PEER]]
 //   ZALDOR: the game's binary (default: zaldor beside this benchmark, which finds its data beside it too)
@@ -44,6 +46,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -51,15 +64,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <thread>
-#include <vector>
+#include "platform/textfile_control.h"
 
 namespace {
 
@@ -447,22 +452,11 @@ pid_t start_xvfb(std::string& display)
     return number.empty() ? -1 : server;
 }
 
-std::string beside_this_program(const char* name)
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return name;
-    }
-    std::string self(path, static_cast<size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + name;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string zaldor = argc > 1 ? argv[1] : beside_this_program("zaldor");
+    const std::string zaldor = argc > 1 ? argv[1] : (std::filesystem::path(program_folder()) / "zaldor").string();
     const std::string peer = argc > 2 ? argv[2] : "/usr/games/ltris";
     if (access(zaldor.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_window_figures: no game at %s\n", zaldor.c_str());

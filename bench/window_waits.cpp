@@ -10,11 +10,11 @@
 // CPU time. Printed: the waits made, the wall time against the nominal one,
 // the drift in percent, the worst row's distance from 601 ms, and the CPU time
 // as a share of one core.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 #include "platform/device.h"
 #include "platform/held_clock.h"

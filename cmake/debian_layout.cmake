@@ -1,22 +1,31 @@
-# Run by cpack after it has staged the installation, before it packs it, for
-# what a Debian package does otherwise than a plain install: the program goes
-# in /usr/games (it still finds its data at ../share/zaldor), the manual page
-# is compressed, and the package carries its own changelog, compressed too.
+# What a Debian package does otherwise than a plain install, done by cpack to the staged installation before it packs it.
+#
+# The programs go in /usr/games (the game still finds its data at
+# ../share/zaldor, and the board server the game beside it), the manual
+# pages are compressed, and the package carries its own changelog,
+# compressed too.
 find_program(GZIP gzip REQUIRED)
-file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor)
-list(FILTER programs INCLUDE REGEX "/bin/zaldor$")
-file(GLOB_RECURSE manual_pages ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor.6)
+file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor-server)
+list(FILTER programs INCLUDE REGEX "/bin/zaldor(-server)?$")
+file(GLOB_RECURSE manual_pages ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor.6 ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/zaldor-server.6)
 list(LENGTH programs program_count)
 list(LENGTH manual_pages page_count)
-if(NOT program_count EQUAL 1 OR NOT page_count EQUAL 1)
+# The server is there unless the build left it out (-DZALDOR_SERVER=OFF).
+if(program_count LESS 1 OR program_count GREATER 2 OR page_count LESS 1)
   message(FATAL_ERROR "the staged installation in ${CPACK_TEMPORARY_INSTALL_DIRECTORY} "
-                      "should hold one bin/zaldor and one zaldor.6")
+                      "should hold bin/zaldor (and bin/zaldor-server) and their manual pages")
 endif()
-get_filename_component(bin_folder ${programs} DIRECTORY)
+list(GET programs 0 first_program)
+get_filename_component(bin_folder ${first_program} DIRECTORY)
 get_filename_component(prefix ${bin_folder} DIRECTORY)
 file(MAKE_DIRECTORY ${prefix}/games)
-file(RENAME ${programs} ${prefix}/games/zaldor)
+foreach(program ${programs})
+  get_filename_component(name ${program} NAME)
+  file(RENAME ${program} ${prefix}/games/${name})
+endforeach()
 file(REMOVE_RECURSE ${bin_folder})
-execute_process(COMMAND ${GZIP} -9nf ${manual_pages} COMMAND_ERROR_IS_FATAL ANY)
+foreach(page ${manual_pages})
+  execute_process(COMMAND ${GZIP} -9nf ${page} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(COPY ${CPACK_PACKAGE_SOURCE_DIR_FOR_SCRIPTS}/dist/changelog.Debian DESTINATION ${prefix}/share/doc/zaldor)
 execute_process(COMMAND ${GZIP} -9nf ${prefix}/share/doc/zaldor/changelog.Debian COMMAND_ERROR_IS_FATAL ANY)

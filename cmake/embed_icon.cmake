@@ -1,4 +1,5 @@
 # Writes the window's icon, a PNG file, into a C++ source as an array of bytes.
+#
 # Usage: cmake -DINPUT=icon.png -DOUTPUT=file.cpp -P embed_icon.cmake
 file(READ ${INPUT} data HEX)
 string(LENGTH "${data}" digits)

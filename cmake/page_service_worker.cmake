@@ -1,7 +1,9 @@
-# Writes the page's service worker from its template: the name of its cache
-# is a digest of every file it keeps, so each build's set is a cache of its own.
+# Writes the page's service worker from its template, its cache named by a digest of every file it keeps.
+#
+# Each build's set of files is thus a cache of its own.
+#
 # Usage: cmake -DPAGE_DIR=DIR -DTEMPLATE=FILE -P page_service_worker.cmake
-set(KEPT index.html page.js manifest.webmanifest zaldor.js zaldor.wasm icon_192.png icon_512.png
+set(KEPT index.html page.js manifest.webmanifest zaldor.js zaldor.wasm icon_192.png icon_512.png icon_maskable_512.png
          level_editor.js level_editor.wasm
          editor.html editor.css editor.js editor_state.js editor_loader.js editor_well.js editor_tools.js
          editor_selection.js editor_levels.js editor_settings.js editor_numbers.js editor_text.js level_file.js

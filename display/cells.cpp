@@ -8,19 +8,10 @@
 #include "levels/tile_file.h"
 #include "platform/graphics.h"
 
-namespace {
-
-// The miniature slot of the level being played.
-int16_t current_slot()
+int16_t current_miniature_slot()
 {
     return static_cast<int16_t>((level - 1) % 3);
 }
-
-// Screen grid columns from 16 on are the well's; the others hold the
-// next-piece window, whose bricks have no miniature.
-constexpr int16_t FIRST_WELL_COLUMN = 16;
-
-} // namespace
 
 void pintaladrillo(int16_t x, int16_t y, int16_t brick_code)
 {
@@ -42,18 +33,18 @@ void ladrillo(int16_t x, int16_t y, int16_t brick_code, int16_t slot)
 {
     const int px = 4 * (x + 15 * slot + 74);
     const int py = (e * (y + 5)) / 3;
-    int edge_color = brick_code;
-    int center_color = brick_code + 8;
-    if (brick_code == 8) {
-        edge_color = 8;
-        center_color = 7;
-    } else if (brick_code == 9) {
-        edge_color = 1;
-        center_color = 14;
+    int edge_colour = brick_code;
+    int centre_colour = brick_code + 8;
+    if (brick_code == ANCHORED_BRICK) {
+        edge_colour = 8;
+        centre_colour = 7;
+    } else if (brick_code == LASTING_BRICK) {
+        edge_colour = 1;
+        centre_colour = 14;
     }
-    setcolor(edge_color);
+    setcolor(edge_colour);
     rectangle(px, py, px + 2, py + 2);
-    putpixel(px + 1, py + 1, center_color);
+    putpixel(px + 1, py + 1, centre_colour);
 }
 
 void ladrillonegro(int16_t x, int16_t y, int16_t slot)
@@ -79,8 +70,9 @@ void pintapieza(int16_t m, int16_t r, int16_t x, int16_t y)
         const int16_t bx = static_cast<int16_t>(x + brick[2 * i]);
         const int16_t by = static_cast<int16_t>(y + brick[2 * i + 1]);
         pintaladrillo(bx, by, k);
-        if (bx >= FIRST_WELL_COLUMN) {
-            ladrillo(bx, by, k, current_slot());
+        // The next-piece window's bricks have no miniature.
+        if (bx >= WELL_LEFT) {
+            ladrillo(bx, by, k, current_miniature_slot());
         }
     }
 }
@@ -95,19 +87,19 @@ void borrapieza(int16_t m, int16_t r, int16_t x, int16_t y)
         const int16_t bx = static_cast<int16_t>(x + brick[2 * i]);
         const int16_t by = static_cast<int16_t>(y + brick[2 * i + 1]);
         borraladrillo(bx, by);
-        if (bx >= FIRST_WELL_COLUMN) {
-            ladrillonegro(bx, by, current_slot());
+        if (bx >= WELL_LEFT) {
+            ladrillonegro(bx, by, current_miniature_slot());
         }
     }
 }
 
 void pintapeqzaldor(int16_t slot)
 {
-    for (int16_t row = 0; row < 20; row++) {
-        for (int16_t col = 0; col < 10; col++) {
-            const int16_t x = static_cast<int16_t>(col + 16);
-            const int16_t y = static_cast<int16_t>(row + 3);
-            if (matriz[row][col] > 9) {
+    for (int16_t row = 0; row < WELL_ROWS; row++) {
+        for (int16_t col = 0; col < WELL_COLUMNS; col++) {
+            const int16_t x = static_cast<int16_t>(col + WELL_LEFT);
+            const int16_t y = static_cast<int16_t>(row + WELL_TOP);
+            if (matriz[row][col] > LASTING_BRICK) {
                 ladrillonegro(x, y, slot);
             } else {
                 ladrillo(x, y, matriz[row][col], slot);
@@ -119,16 +111,16 @@ void pintapeqzaldor(int16_t slot)
 void pintazaldor()
 {
     bool found_brick = false;
-    for (int16_t row = 0; row < 20; row++) {
-        for (int16_t col = 0; col < 10; col++) {
-            const int16_t x = static_cast<int16_t>(col + 16);
-            const int16_t y = static_cast<int16_t>(row + 3);
-            if (matriz[row][col] > 9) {
+    for (int16_t row = 0; row < WELL_ROWS; row++) {
+        for (int16_t col = 0; col < WELL_COLUMNS; col++) {
+            const int16_t x = static_cast<int16_t>(col + WELL_LEFT);
+            const int16_t y = static_cast<int16_t>(row + WELL_TOP);
+            if (matriz[row][col] > LASTING_BRICK) {
                 borraladrillo(x, y);
             } else {
                 pintaladrillo(x, y, matriz[row][col]);
                 if (!found_brick) {
-                    height = static_cast<uint8_t>(20 - row);
+                    height = static_cast<uint8_t>(WELL_ROWS - row);
                     found_brick = true;
                 }
             }
@@ -137,12 +129,12 @@ void pintazaldor()
     if (!found_brick) {
         height = 0;
     }
-    pintapeqzaldor(current_slot());
+    pintapeqzaldor(current_miniature_slot());
 }
 
 void pintanextlevels()
 {
-    int16_t slot = current_slot();
+    int16_t slot = current_miniature_slot();
     for (int h = 0; h < 3; h++) {
         for (auto& row : matriz) {
             for (auto& cell : row) {
@@ -153,8 +145,8 @@ void pintanextlevels()
         // record; they show as empty wells.
         const int record = level + h;
         if (record < RECORD_COUNT && scr[record].altura != 0) {
-            for (int row = 20 - scr[record].altura; row < 20; row++) {
-                for (int col = 0; col < 10; col++) {
+            for (int row = WELL_ROWS - scr[record].altura; row < WELL_ROWS; row++) {
+                for (int col = 0; col < WELL_COLUMNS; col++) {
                     matriz[row][col] = static_cast<int8_t>(scr[record].pantalla[row][col]);
                 }
             }

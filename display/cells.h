@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The miniature well, of the three of a stage, that shows the level being played.
+int16_t current_miniature_slot();
+
 void pintaladrillo(int16_t x, int16_t y, int16_t brick_code);
 void borraladrillo(int16_t x, int16_t y);
 void ladrillo(int16_t x, int16_t y, int16_t brick_code, int16_t slot);

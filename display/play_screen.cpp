@@ -1,35 +1,50 @@
 // The play screen: its frames and labels, the status counters, the speed gauge.
 #include "display/play_screen.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "display/graphics_setup.h"
 #include "game/state.h"
 #include "platform/graphics.h"
 
 namespace {
 
-// A counter is updated in place: its band is wiped row by row with
-// one-pixel lines in the colour beneath it, then the value is written.
-void paint_counter(int font, int size, int text_color, int tx, int ty, int wipe_color, int left, int right, int top,
-                   int bottom, const char* text)
+// A status counter is updated in place: its band is wiped row by row with
+// one-pixel lines in the colour beneath it, then its text is written.
+struct CounterText {
+    int font;
+    int size;
+    int colour;
+    int x;
+    int y;
+};
+
+struct CounterBand {
+    int left;
+    int right;
+    int top;
+    int bottom;
+    int colour = 0; // beneath the counter
+};
+
+void wipe(const CounterText& text, const CounterBand& band)
 {
-    settextstyle(font, HORIZ_DIR, size);
-    setcolor(wipe_color);
-    for (int row = top; row <= bottom; row++) {
-        line(left, row, right, row);
+    settextstyle(text.font, HORIZ_DIR, text.size);
+    setcolor(band.colour);
+    for (int row = band.top; row <= band.bottom; row++) {
+        line(band.left, row, band.right, row);
     }
-    setcolor(text_color);
-    outtextxy(tx, ty, text);
+    setcolor(text.colour);
 }
 
-void paint_number(int font, int size, int text_color, int tx, int ty, int wipe_color, int left, int right, int top,
-                  int bottom, uint32_t value)
+void paint_counter(const CounterText& text, const CounterBand& band, const char* label)
 {
-    char text[12];
-    std::snprintf(text, sizeof text, "%" PRIu32, value);
-    paint_counter(font, size, text_color, tx, ty, wipe_color, left, right, top, bottom, text);
+    wipe(text, band);
+    outtextxy(text.x, text.y, label);
+}
+
+void paint_number(const CounterText& text, const CounterBand& band, uint32_t value)
+{
+    wipe(text, band);
+    write_number(text.x, text.y, value);
 }
 
 const char* on_off_label(uint8_t flag)
@@ -80,51 +95,58 @@ void pantalla1()
 
 void pintascore()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 12 * e, 0, 32 * e, 48 * e, 13 * e - 3, 15 * e - 4, score);
+    paint_number({.font = TRIPLEX_FONT, .size = e / 3, .colour = 7, .x = 32 * e, .y = 12 * e},
+                 {.left = 32 * e, .right = 48 * e, .top = 13 * e - 3, .bottom = 15 * e - 4}, score);
 }
 
 void pintalines()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 17 * e, 0, 32 * e, 42 * e, 18 * e - 3, 20 * e - 4, lines);
+    paint_number({.font = TRIPLEX_FONT, .size = e / 3, .colour = 7, .x = 32 * e, .y = 17 * e},
+                 {.left = 32 * e, .right = 42 * e, .top = 18 * e - 3, .bottom = 20 * e - 4}, lines);
 }
 
 void pintalinestogo()
 {
-    paint_number(TRIPLEX_FONT, e / 3, 7, 32 * e, 22 * e, 0, 32 * e, 42 * e, 23 * e - 3, 25 * e - 4, linestogo);
+    paint_number({.font = TRIPLEX_FONT, .size = e / 3, .colour = 7, .x = 32 * e, .y = 22 * e},
+                 {.left = 32 * e, .right = 42 * e, .top = 23 * e - 3, .bottom = 25 * e - 4}, linestogo);
 }
 
 void pintabonus()
 {
     // The band's last row falls one below the screen and is clipped.
-    paint_number(TRIPLEX_FONT, e / 3, 7, 21 * e, 27 * e - e / 2, 0, 21 * e, 26 * e, 28 * e - e / 2 - 3,
-                 30 * e - e / 2 - 4, bonus);
+    paint_number({.font = TRIPLEX_FONT, .size = e / 3, .colour = 7, .x = 21 * e, .y = 27 * e - e / 2},
+                 {.left = 21 * e, .right = 26 * e, .top = 28 * e - e / 2 - 3, .bottom = 30 * e - e / 2 - 4}, bonus);
 }
 
 void pintaround()
 {
-    paint_number(SMALL_FONT, e / 2, 14, 37 * e, 0, 0, 37 * e, 37 * e + 30, e - 7, e + 4, round_counter);
+    paint_number({.font = SMALL_FONT, .size = e / 2, .colour = 14, .x = 37 * e, .y = 0},
+                 {.left = 37 * e, .right = 37 * e + 30, .top = e - 7, .bottom = e + 4}, round_counter);
 }
 
 void pintalevel()
 {
     // The level number sits on the status panel's red strip: wiped in red.
-    paint_number(SMALL_FONT, e / 2, 15, 10 * e, 16 * e, 4, 10 * e, 10 * e + 27, 17 * e - 7, 17 * e + 4, level);
+    paint_number({.font = SMALL_FONT, .size = e / 2, .colour = 15, .x = 10 * e, .y = 16 * e},
+                 {.left = 10 * e, .right = 10 * e + 27, .top = 17 * e - 7, .bottom = 17 * e + 4, .colour = 4}, level);
 }
 
 void pintaheight()
 {
-    paint_number(SMALL_FONT, e / 3, 14, 9 * e, 19 * e, 0, 9 * e, 9 * e + 10, 20 * e - 9, 20 * e - 2, height);
+    paint_number({.font = SMALL_FONT, .size = e / 3, .colour = 14, .x = 9 * e, .y = 19 * e},
+                 {.left = 9 * e, .right = 9 * e + 10, .top = 20 * e - 9, .bottom = 20 * e - 2}, height);
 }
 
 void pintaautolift()
 {
-    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 20 * e + e / 2, 0, 10 * e, 10 * e + 20, 21 * e - 3, 21 * e + 4,
-                  on_off_label(lift));
+    paint_counter({.font = SMALL_FONT, .size = e / 3, .colour = 14, .x = 10 * e, .y = 20 * e + e / 2},
+                  {.left = 10 * e, .right = 10 * e + 20, .top = 21 * e - 3, .bottom = 21 * e + 4}, on_off_label(lift));
 }
 
 void pintaautofaulties()
 {
-    paint_counter(SMALL_FONT, e / 3, 14, 10 * e, 22 * e, 0, 10 * e, 10 * e + 20, 22 * e + 3, 22 * e + 10,
+    paint_counter({.font = SMALL_FONT, .size = e / 3, .colour = 14, .x = 10 * e, .y = 22 * e},
+                  {.left = 10 * e, .right = 10 * e + 20, .top = 22 * e + 3, .bottom = 22 * e + 10},
                   on_off_label(faulties));
 }
 
@@ -147,10 +169,10 @@ void pintaspeed()
     }
 }
 
-void pintafaulties(int8_t color)
+void pintafaulties(int8_t colour)
 {
     // Hidden by drawing the same strokes in black: nothing else is there.
-    setcolor(color);
+    setcolor(colour);
     settextstyle(SMALL_FONT, HORIZ_DIR, e / 3);
     outtextxy(6 * e + 1, 3 * e - e / 2, "DEFECTS   ");
 }

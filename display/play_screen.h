@@ -13,5 +13,5 @@ void pintaheight();
 void pintaautolift();
 void pintaautofaulties();
 void pintaspeed();
-void pintafaulties(int8_t color);
+void pintafaulties(int8_t colour);
 void pintanumeros();

@@ -1,24 +1,15 @@
 // The game over screen and the run's records.
 #include "frontend/game_over.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "display/graphics_setup.h"
 #include "game/state.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/records.h"
 #include "platform/speaker.h"
 
 namespace {
-
-void paint_number(int16_t x, int16_t y, uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%" PRIu32, value);
-    outtextxy(x, y, text);
-}
 
 // A label in white above its number in light grey, in the box's size.
 void paint_labelled_number(int16_t label_x, int16_t y, const char* label, uint32_t value)
@@ -26,7 +17,7 @@ void paint_labelled_number(int16_t label_x, int16_t y, const char* label, uint32
     setcolor(15);
     outtextxy(label_x, y, label);
     setcolor(7);
-    paint_number(200, static_cast<int16_t>(y + 37), value);
+    write_number(200, y + 37, value);
 }
 
 } // namespace
@@ -71,6 +62,8 @@ uint8_t gameover()
     if (lines > maxlines) {
         maxlines = lines;
     }
+    // Kept at once, so a window closed on this screen still keeps them.
+    records_changed(maxscore, maxlines);
     paint_labelled_number(110, 140, "HIGH SCORE    ", maxscore);
     paint_labelled_number(110, 220, "MAXIMUN LINES ", maxlines);
 

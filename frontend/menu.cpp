@@ -13,7 +13,7 @@ namespace {
 
 struct Prompt {
     const char* text;
-    int8_t color;
+    int8_t colour;
     int16_t x;
     int16_t last_row; // wiped down to here when the prompt times out
 };
@@ -56,7 +56,7 @@ int16_t menu()
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e / 3);
     for (;;) {
         for (const Prompt& a : PROMPTS) {
-            setcolor(a.color);
+            setcolor(a.colour);
             outtextxy(a.x, PROMPT_ROW, a.text);
             int16_t choice = teclado();
             if (choice != 2) {

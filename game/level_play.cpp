@@ -1,5 +1,9 @@
 // Playing one level: its data, the stage card, the set-up, the piece loop, the awards and the end count.
 #include "game/level_play.h"
+
+#include <cstdio>
+#include <cstring>
+
 #include "display/cells.h"
 #include "display/graphics_setup.h"
 #include "display/play_screen.h"
@@ -16,14 +20,12 @@
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/speaker.h"
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
 struct Award {
     const char* text;
-    int color;
+    int colour;
     uint32_t points;
 };
 
@@ -40,9 +42,7 @@ constexpr Award LEVEL_END_AWARDS[3] = {
     {"COMPLET  10000", 7, 10000},
 };
 
-} // namespace
-
-static void clear_message_area()
+void clear_message_area()
 {
     setcolor(0);
     for (int y = 300; y <= 339; ++y) {
@@ -52,14 +52,14 @@ static void clear_message_area()
 
 // The multiplier is a byte: it stops at 255 rather than wrap to 0 and
 // void every later award.
-static void raise_bonus()
+void raise_bonus()
 {
     if (bonus < 255) {
         ++bonus;
     }
 }
 
-static void show_stage_card()
+void show_stage_card()
 {
     cls();
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, e);
@@ -84,6 +84,8 @@ static void show_stage_card()
     open_stage_screen();
 }
 
+} // namespace
+
 void open_stage_screen()
 {
     setcolor(0);
@@ -99,7 +101,9 @@ void open_stage_screen()
     bonus = 1;
 }
 
-static void prepare_level()
+namespace {
+
+void prepare_level()
 {
     typefaulties = 255;
     freq = 0;
@@ -107,13 +111,13 @@ static void prepare_level()
     setactivepage(0);
     pintanumeros();
 
-    for (int r = 0; r < 20; ++r) {
-        for (int c = 0; c < 10; ++c) {
+    for (int r = 0; r < WELL_ROWS; ++r) {
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
             matriz[r][c] = EMPTY;
         }
     }
-    for (int r = 20 - height; r < 20; ++r) {
-        for (int c = 0; c < 10; ++c) {
+    for (int r = WELL_ROWS - height; r < WELL_ROWS; ++r) {
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
             matriz[r][c] = static_cast<int8_t>(scr[level].pantalla[r][c]);
         }
     }
@@ -137,7 +141,7 @@ static void prepare_level()
     }
 }
 
-static void play_landing_sound()
+void play_landing_sound()
 {
     for (int16_t hz = 300; hz > 100 && sonido == 1; hz -= 5) {
         speaker_tone(static_cast<uint16_t>(hz));
@@ -146,7 +150,7 @@ static void play_landing_sound()
     speaker_off();
 }
 
-static void play_clearing_noise(int16_t n)
+void play_clearing_noise(int16_t n)
 {
     for (int32_t i = 0; i < int32_t{n} * 75 && sonido == 1; ++i) {
         const int32_t r = random_value();
@@ -156,11 +160,11 @@ static void play_clearing_noise(int16_t n)
     speaker_off();
 }
 
-static void award_clearing(int16_t n)
+void award_clearing(int16_t n)
 {
     const Award& p = CLEARING_AWARDS[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 3 : n == 5 ? 4 : 2];
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
-    setcolor(p.color);
+    setcolor(p.colour);
     outtextxy(350, 300, p.text);
     score += p.points * bonus;
     pintascore();
@@ -170,7 +174,7 @@ static void award_clearing(int16_t n)
     }
 }
 
-static void count_cleared_rows(int16_t n)
+void count_cleared_rows(int16_t n)
 {
     play_clearing_noise(n);
     freq = 0;
@@ -190,9 +194,9 @@ static void count_cleared_rows(int16_t n)
     }
 }
 
-static bool row_is_empty(int r)
+bool row_is_empty(int r)
 {
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < WELL_COLUMNS; ++c) {
         if (matriz[r][c] != EMPTY) {
             return false;
         }
@@ -200,16 +204,16 @@ static bool row_is_empty(int r)
     return true;
 }
 
-static int16_t count_empty_rows()
+int16_t count_empty_rows()
 {
     int16_t empty_rows = 0;
-    for (int r = 0; r < 20; ++r) {
+    for (int r = 0; r < WELL_ROWS; ++r) {
         if (!row_is_empty(r)) {
             break;
         }
         ++empty_rows;
-        for (int c = 0; c < 10; ++c) {
-            pintaladrillo(static_cast<int16_t>(c + 16), static_cast<int16_t>(r + 3), 10);
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
+            pintaladrillo(static_cast<int16_t>(c + WELL_LEFT), static_cast<int16_t>(r + WELL_TOP), SWEEP_BRICK);
         }
         score += 25u * bonus;
         pintascore();
@@ -224,7 +228,7 @@ static int16_t count_empty_rows()
     return empty_rows;
 }
 
-static void award_level_end(int16_t empty_rows)
+void award_level_end(int16_t empty_rows)
 {
     if (empty_rows < 18) {
         return;
@@ -232,7 +236,7 @@ static void award_level_end(int16_t empty_rows)
     const Award& p = LEVEL_END_AWARDS[empty_rows - 18];
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
     for (int flash = 0; flash < 3; ++flash) {
-        setcolor(p.color);
+        setcolor(p.colour);
         outtextxy(350, 300, p.text);
         wait_ms(500);
         clear_message_area();
@@ -241,6 +245,8 @@ static void award_level_end(int16_t empty_rows)
     score += p.points;
     pintascore();
 }
+
+} // namespace
 
 void datosdenivel()
 {

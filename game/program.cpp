@@ -16,9 +16,11 @@
 #include "platform/random.h"
 #include "platform/start_level.h"
 
+namespace {
+
 // The record after the last level read becomes the endless closing level:
 // no preset, elevator and defects on, no lines to clear.
-static void prepare_closing_level()
+void prepare_closing_level()
 {
     scrrec& closing = scr[lastlevel];
     closing.altura = 0;
@@ -36,7 +38,7 @@ static void prepare_closing_level()
 
 // Title and menu until the player picks a stage or quits; defining the keys
 // brings the title back.
-static int16_t choose_game()
+int16_t choose_game()
 {
     for (;;) {
         presentacion();
@@ -47,6 +49,8 @@ static int16_t choose_game()
         }
     }
 }
+
+} // namespace
 
 int32_t load_data_files()
 {
@@ -72,6 +76,7 @@ int program_main()
     if (load_data_files() > 0) {
         return 1;
     }
+    apply_kept_records();
 
     prepare_closing_level();
     check_start_level(lastlevel);

@@ -1,6 +1,7 @@
 // The game state shared by every routine, with the original widths.
 #include "game/state.h"
 
+#include "platform/records.h"
 #include "platform/settings.h"
 
 uint8_t level;
@@ -43,6 +44,14 @@ uint8_t kkeysound;
 uint8_t kkeyquit;
 uint8_t kkeymirror;
 
+namespace {
+
+uint8_t* const KEY_MAP[8] = {&keygiroi, &keygirod, &keydcha, &keyizq, &keybaj, &keysound, &keyquit, &keymirror};
+uint8_t* const KEY_FLAGS[8] = {&kkeygiroi, &kkeygirod, &kkeydcha, &kkeyizq,
+                               &kkeybaj,   &kkeysound, &kkeyquit, &kkeymirror};
+
+}
+
 void reset_game_state()
 {
     level = lastlevel = round_counter = 0;
@@ -56,24 +65,11 @@ void reset_game_state()
     typefaulties = faulties = freqfaulties = 0;
     lift = freqlift = freq = 0;
     e = 0;
-    keygiroi = '5';
-    keygirod = '9';
-    keydcha = '6';
-    keyizq = '4';
-    keybaj = '2';
-    keysound = 's';
-    keyquit = 'q';
-    keymirror = '8';
+    for (int i = 0; i < 8; i++) {
+        *KEY_MAP[i] = DEFAULT_KEY_MAP[i];
+    }
     kkeygiroi = kkeygirod = kkeydcha = kkeyizq = 255;
     kkeybaj = kkeysound = kkeyquit = kkeymirror = 255;
-}
-
-namespace {
-
-uint8_t* const KEY_MAP[8] = {&keygiroi, &keygirod, &keydcha, &keyizq, &keybaj, &keysound, &keyquit, &keymirror};
-uint8_t* const KEY_FLAGS[8] = {&kkeygiroi, &kkeygirod, &kkeydcha, &kkeyizq,
-                               &kkeybaj,   &kkeysound, &kkeyquit, &kkeymirror};
-
 }
 
 void apply_saved_settings()
@@ -88,6 +84,16 @@ void apply_saved_settings()
         *KEY_FLAGS[i] = saved.extended[i] ? 0 : saved.keys[i];
     }
     sonido = saved.sound_on ? 1 : 255;
+}
+
+void apply_kept_records()
+{
+    uint32_t kept_score = 0;
+    uint16_t kept_lines = 0;
+    if (kept_records(kept_score, kept_lines)) {
+        maxscore = kept_score;
+        maxlines = kept_lines;
+    }
 }
 
 void report_settings()

@@ -53,6 +53,9 @@ void reset_game_state();
 // The key map and the sound flag from the settings a player kept from an
 // earlier run, when this run keeps settings.
 void apply_saved_settings();
+// The records this run starts from in place of zeros (kept for the level
+// file just read, or given by a replayed script), once the levels are read.
+void apply_kept_records();
 // Hands the key map and the sound flag to the platform after the player
 // changed them.
 void report_settings();

@@ -1,27 +1,29 @@
 // The events of the run's trace, built from the game state only when a trace is asked for.
 #include "game/trace_events.h"
+
+#include <cstdio>
+
 #include "game/state.h"
 #include "game/well.h"
 #include "platform/trace.h"
-#include <cstdio>
 
 namespace {
 
 // The well as the trace shows it: row 0 first, '.' for an empty cell.
 struct WellText {
-    char cells[201];
+    char cells[WELL_ROWS * WELL_COLUMNS + 1];
 };
 
 WellText well_as_text()
 {
     WellText t{};
-    for (int r = 0; r < 20; ++r) {
-        for (int c = 0; c < 10; ++c) {
+    for (int r = 0; r < WELL_ROWS; ++r) {
+        for (int c = 0; c < WELL_COLUMNS; ++c) {
             const int8_t v = matriz[r][c];
-            t.cells[r * 10 + c] = v == EMPTY ? '.' : static_cast<char>('0' + v);
+            t.cells[r * WELL_COLUMNS + c] = v == EMPTY ? '.' : static_cast<char>('0' + v);
         }
     }
-    t.cells[200] = '\0';
+    t.cells[WELL_ROWS * WELL_COLUMNS] = '\0';
     return t;
 }
 

@@ -3,7 +3,7 @@
 
 #include "game/pieces.h"
 
-int8_t matriz[20][10];
+int8_t matriz[WELL_ROWS][WELL_COLUMNS];
 
 int16_t chocapieza(int16_t m, int16_t r, int16_t x, int16_t y)
 {
@@ -15,7 +15,7 @@ int16_t chocapieza(int16_t m, int16_t r, int16_t x, int16_t y)
         // Bounds first, so no cell outside the well is ever read. No offset
         // points upwards and the origin is never above row 0, so the top
         // needs no test.
-        if (column < 0 || column > 9 || row > 19) {
+        if (column < 0 || column >= WELL_COLUMNS || row >= WELL_ROWS) {
             return -1;
         }
         if (matriz[row][column] != EMPTY) {

@@ -9,7 +9,7 @@ char scrname[NAME_COUNT][NAME_LENGTH];
 void empty_preset_screens()
 {
     for (scrrec& r : scr) {
-        std::memset(r.pantalla, 99, sizeof r.pantalla);
+        std::memset(r.pantalla, EMPTY, sizeof r.pantalla);
     }
     std::memset(scrname, 0, sizeof scrname);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/well.h"
+
 struct scrrec {
     uint8_t altura;
     uint8_t elevador;
@@ -13,7 +15,7 @@ struct scrrec {
     uint8_t fondo;
     uint8_t juego;
     uint8_t aceleracion;
-    uint8_t pantalla[20][10];
+    uint8_t pantalla[WELL_ROWS][WELL_COLUMNS];
 };
 
 constexpr int RECORD_COUNT = 152;

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "game/state.h"
+#include "levels/level_statements.h"
 #include "levels/level_table.h"
 #include "levels/readers.h"
 #include "levels/tile_file.h"
 #include "platform/console.h"
 #include "platform/textfile.h"
+
+namespace {
 
 // A piece of a line: at most 89 characters and the terminating zero.
 constexpr int LINE_PIECE_SIZE = 90;
@@ -16,29 +19,20 @@ constexpr int LINE_PIECE_SIZE = 90;
 // reading instead of being reported.
 constexpr int32_t MAX_ERRORS = 25;
 
-constexpr int KEYWORD_COUNT = 12;
-// Tried in this order; the first whose letters begin the line decides.
-// clang-format off
-constexpr const char* KEYWORDS[KEYWORD_COUNT] = {
-    "aceleracion", "altura", "nombre", "elevador", "defectos", "lineas",
-    "velocidad", "fondo", "zaldor", "tetris", "nivel", "pantalla",
-};
-// clang-format on
-
-static char line_piece[LINE_PIECE_SIZE];
+char line_piece[LINE_PIECE_SIZE];
 // The piece without its leading blanks and tabs.
-static const char* line_text;
-static int line_length;
+const char* line_text;
+int line_length;
 // 32 bits, so that no file, however long or faulty, wraps them.
-static int32_t line_number;
-static int32_t error_count;
-static uint8_t current_level;
+int32_t line_number;
+int32_t error_count;
+uint8_t current_level;
 // The current value of the ten settings; a "nivel" line starts its record
 // from them.
-static scrrec current_settings;
+scrrec current_settings;
 
 // False when the data is exhausted.
-static bool read_line()
+bool read_line()
 {
     int n = read_line_piece(line_piece, LINE_PIECE_SIZE);
     if (n <= 0) {
@@ -63,18 +57,18 @@ static bool read_line()
     return true;
 }
 
-static bool is_only_newline()
+bool is_only_newline()
 {
     return line_length == 1 && line_text[0] == '\n';
 }
 
-static bool ends_with_newline()
+bool ends_with_newline()
 {
     return line_length > 0 && line_text[line_length - 1] == '\n';
 }
 
 // Case is ignored for the letters A to Z only.
-static bool starts_with(const char* keyword)
+bool starts_with(const char* keyword)
 {
     int k = static_cast<int>(std::strlen(keyword));
     if (line_length < k) {
@@ -92,7 +86,7 @@ static bool starts_with(const char* keyword)
     return true;
 }
 
-static bool is_space(char c)
+bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -100,7 +94,7 @@ static bool is_space(char c)
 // Decimal reading from an offset as the C library's strtol does it. Digits
 // beyond 32 bits stop growing the value but keep it beyond every range, so a
 // huge number is out of range and never wraps into it.
-static int64_t read_number(int offset)
+int64_t read_number(int offset)
 {
     int i = offset;
     while (i < line_length && is_space(line_text[i])) {
@@ -121,26 +115,81 @@ static int64_t read_number(int offset)
     return negative ? -v : v;
 }
 
-static bool in_range(int64_t v, int64_t minimum, int64_t maximum)
+bool in_range(int64_t v, int64_t minimum, int64_t maximum)
 {
     return v >= minimum && v <= maximum;
 }
 
-static void set_stage_name()
+void refuse(const LevelStatement& s)
 {
-    int n = line_length > 7 ? line_length - 7 : 0;
-    if (n > NAME_LENGTH - 1) {
-        console_print("Error linea %d: nombre de fase demasiado largo -nivel %d- (20 max.).\n", line_number,
-                      current_level);
-        error_count++;
+    switch (s.refusal_numbers) {
+    case RefusalNumbers::LINE_AND_LEVEL:
+        console_print(s.refusal, line_number, current_level);
+        break;
+    case RefusalNumbers::LEVEL:
+        console_print(s.refusal, current_level);
+        break;
+    case RefusalNumbers::LINE:
+        console_print(s.refusal, line_number);
+        break;
+    }
+    error_count++;
+}
+
+void set_stage_name(const LevelStatement& s)
+{
+    int n = line_length > s.value_at ? line_length - s.value_at : 0;
+    if (!in_range(n, s.minimum, s.maximum)) {
+        refuse(s);
         return;
     }
     char* name = scrname[(current_level - 1) / 3];
-    std::memcpy(name, line_text + 7, static_cast<size_t>(n));
+    std::memcpy(name, line_text + s.value_at, static_cast<size_t>(n));
     name[n] = '\0';
 }
 
-static void start_level(uint8_t v)
+// A setting of a record, from a value in its statement's range.
+void set_field(scrrec& r, LevelField field, int64_t v)
+{
+    switch (field) {
+    case LevelField::ACCELERATION:
+        r.aceleracion = static_cast<uint8_t>(v);
+        break;
+    case LevelField::HEIGHT:
+        r.altura = static_cast<uint8_t>(v);
+        break;
+    case LevelField::ELEVATOR:
+        r.elevador = v != 0 ? 1 : 255;
+        r.freqelevador = static_cast<uint8_t>(v);
+        break;
+    case LevelField::DEFECTS:
+        r.defectos = v != 0 ? 1 : 255;
+        r.freqdefectos = static_cast<uint8_t>(v);
+        break;
+    case LevelField::LINES:
+        r.lineas = static_cast<uint16_t>(v);
+        break;
+    case LevelField::SPEED:
+        // The file speaks 0 to 100; the game runs on 0 to 600.
+        r.velocidad = static_cast<int16_t>(v * 6);
+        break;
+    case LevelField::BACKGROUND:
+        r.fondo = static_cast<uint8_t>(v);
+        break;
+    case LevelField::ZALDOR_PIECES:
+        r.juego = 1;
+        break;
+    case LevelField::TETRIS_PIECES:
+        r.juego = 255;
+        break;
+    case LevelField::STAGE_NAME:
+    case LevelField::LEVEL:
+    case LevelField::PRESET_SCREEN:
+        break;
+    }
+}
+
+void begin_level_record(uint8_t v)
 {
     current_level = v;
     scrrec& r = scr[v];
@@ -159,30 +208,30 @@ static void start_level(uint8_t v)
 
 // The rows of a screen block, as many as the current altura; false when the
 // data ends inside it.
-static bool read_preset_screen()
+bool read_preset_screen()
 {
     uint8_t a = current_settings.altura;
     scrrec& r = scr[current_level];
-    for (int row = 20 - a; row < 20; row++) {
+    for (int row = WELL_ROWS - a; row < WELL_ROWS; row++) {
         do {
             if (!read_line()) {
                 r.altura = a;
                 return false;
             }
         } while (is_only_newline());
-        for (int x = 0; x < 10; x++) {
+        for (int x = 0; x < WELL_COLUMNS; x++) {
             // A row whose text stops before ten characters is short, newline or not.
             char c = x < line_length ? line_text[x] : '\n';
             if (c == '\n') {
                 console_print("Error linea %d: %dª linea de pantalla, inacabada -nivel %d-.\n", line_number,
-                              row - (20 - a) + 1, current_level);
+                              row - (WELL_ROWS - a) + 1, current_level);
                 error_count++;
-                for (; x < 10; x++) {
-                    r.pantalla[row][x] = 99;
+                for (; x < WELL_COLUMNS; x++) {
+                    r.pantalla[row][x] = EMPTY;
                 }
                 break;
             }
-            r.pantalla[row][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : 99;
+            r.pantalla[row][x] = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : EMPTY;
         }
     }
     r.altura = a;
@@ -190,105 +239,28 @@ static bool read_preset_screen()
 }
 
 // One statement; false when the reading must end.
-static bool run_program(int keyword_index)
+bool run_statement(const LevelStatement& s)
 {
-    scrrec& r = scr[current_level];
-    int64_t v = 0;
-    switch (keyword_index) {
-    case 0:
-        v = read_number(12);
-        if (!in_range(v, 0, 100)) {
-            console_print("Error linea %d: en valor de 'aceleración' -nivel %d- (0...100).\n", line_number,
-                          current_level);
-            error_count++;
-        } else {
-            r.aceleracion = current_settings.aceleracion = static_cast<uint8_t>(v);
-        }
-        break;
-    case 1:
-        v = read_number(7);
-        if (!in_range(v, 0, 20)) {
-            console_print("Error: en valor de 'altura' -nivel %d- (0...20).\n", current_level);
-            error_count++;
-        } else {
-            r.altura = current_settings.altura = static_cast<uint8_t>(v);
-        }
-        break;
-    case 2:
-        set_stage_name();
-        break;
-    case 3:
-        v = read_number(9);
-        if (!in_range(v, 0, 200)) {
-            console_print("Error linea %d: en valor de 'elevador' -nivel %d- (0 or 200).\n", line_number,
-                          current_level);
-            error_count++;
-        } else {
-            r.elevador = current_settings.elevador = v != 0 ? 1 : 255;
-            r.freqelevador = current_settings.freqelevador = static_cast<uint8_t>(v);
-        }
-        break;
-    case 4:
-        v = read_number(9);
-        if (!in_range(v, 0, 200)) {
-            console_print("Error linea %d: en valor de 'defectos' -nivel %d- (0 or 200).\n", line_number,
-                          current_level);
-            error_count++;
-        } else {
-            r.defectos = current_settings.defectos = v != 0 ? 1 : 255;
-            r.freqdefectos = current_settings.freqdefectos = static_cast<uint8_t>(v);
-        }
-        break;
-    case 5:
-        v = read_number(7);
-        if (!in_range(v, 1, 60000)) {
-            console_print("Error lineas %d: en valor de 'lineas' -nivel %d- (1...60000).\n", line_number,
-                          current_level);
-            error_count++;
-        } else {
-            r.lineas = current_settings.lineas = static_cast<uint16_t>(v);
-        }
-        break;
-    case 6:
-        v = read_number(10);
-        if (!in_range(v, 0, 100)) {
-            console_print("Error linea %d: en valor de 'velocidad' -nivel %d- (0...100).\n", line_number,
-                          current_level);
-            error_count++;
-        } else {
-            // The file speaks 0 to 100; the game runs on 0 to 600.
-            r.velocidad = current_settings.velocidad = static_cast<int16_t>(v * 6);
-        }
-        break;
-    case 7:
-        v = read_number(6);
-        if (!in_range(v, 0, 20)) {
-            console_print("Error linea %d: en valor de 'fondo' -nivel %d- (0...20).\n", line_number, current_level);
-            error_count++;
-        } else {
-            r.fondo = current_settings.fondo = static_cast<uint8_t>(v);
-        }
-        break;
-    case 8:
-        r.juego = current_settings.juego = 1;
-        break;
-    case 9:
-        r.juego = current_settings.juego = 255;
-        break;
-    case 10:
-        v = read_number(6);
-        if (!in_range(v, 1, 150)) {
-            console_print("Error linea %d: en valor de nivel (1...150).\n", line_number);
-            error_count++;
-        } else {
-            start_level(static_cast<uint8_t>(v));
-        }
-        break;
-    default:
+    if (s.field == LevelField::PRESET_SCREEN) {
         return read_preset_screen();
+    }
+    if (s.field == LevelField::STAGE_NAME) {
+        set_stage_name(s);
+        return true;
+    }
+    const int64_t v = s.value_at != 0 ? read_number(s.value_at) : 0;
+    if (s.value_at != 0 && !in_range(v, s.minimum, s.maximum)) {
+        refuse(s);
+    } else if (s.field == LevelField::LEVEL) {
+        begin_level_record(static_cast<uint8_t>(v));
+    } else {
+        set_field(scr[current_level], s.field, v);
+        set_field(current_settings, s.field, v);
     }
     return true;
 }
+
+} // namespace
 
 int32_t read_open_level_file()
 {
@@ -310,11 +282,14 @@ int32_t read_open_level_file()
             line_number--;
             continue;
         }
-        int keyword_index = 0;
-        while (keyword_index < KEYWORD_COUNT && !starts_with(KEYWORDS[keyword_index])) {
-            keyword_index++;
+        const LevelStatement* statement = nullptr;
+        for (const LevelStatement& s : LEVEL_STATEMENTS) {
+            if (starts_with(s.keyword)) {
+                statement = &s;
+                break;
+            }
         }
-        if (keyword_index == KEYWORD_COUNT) {
+        if (statement == nullptr) {
             if (starts_with("fin") || error_count >= MAX_ERRORS) {
                 break;
             }
@@ -322,7 +297,7 @@ int32_t read_open_level_file()
             error_count++;
             continue;
         }
-        if (!run_program(keyword_index)) {
+        if (!run_statement(*statement)) {
             break;
         }
     }

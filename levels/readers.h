@@ -1,5 +1,6 @@
-// The data files read from any open text source: the files, or bytes held in
-// memory (open_text_bytes of platform/textfile.h), for the checks and the fuzzers.
+// The data files read from any open text source: the files, or bytes held in memory for the checks and the fuzzers.
+//
+// Bytes in memory are opened with open_text_bytes of platform/textfile.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -16,9 +16,11 @@ void clear_tiles()
     std::memset(bitbrick, 0, sizeof bitbrick);
 }
 
+namespace {
+
 // Fills one record; false once the data is exhausted, so a short file leaves
 // the rest of this record and every later one at zero.
-static bool read_record(uint8_t* record)
+bool read_record(uint8_t* record)
 {
     int filled = 0;
     while (filled < TILE_BYTES) {
@@ -30,6 +32,8 @@ static bool read_record(uint8_t* record)
     }
     return true;
 }
+
+} // namespace
 
 void read_open_tile_file()
 {

@@ -1,5 +1,4 @@
-// Typed characters as the bytes of the console's code page, shared by the
-// window's and the browser's keyboards. Private to the platform: the game never includes it.
+// Typed characters as the bytes of the console's code page, for the window's and the browser's keyboards. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+
 #include <unistd.h>
 
 void clear_console()

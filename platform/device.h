@@ -1,8 +1,11 @@
-// The device a run plays on: headless (nothing to show), the SDL window or the browser's page.
+// The device a run plays on: headless (nothing to show), the SDL window or the browser's page. Private to the platform: the game never includes it.
+//
 // The run harness picks one at start-up; the services reach it only through
-// these calls, so none of them asks which device it is. Private to the platform: the game never includes it.
+// these calls, so none of them asks which device it is.
 #pragma once
 #include <cstdint>
+
+struct RecordsStore;
 
 struct Device {
     // Opens the display and the sound; false when there is no display.
@@ -24,6 +27,8 @@ struct Device {
     void (*tone)(int64_t t, uint32_t hz);
     // A player's settings are kept between live runs on this device.
     bool keeps_settings;
+    // Where a player's records are kept between live runs; nullptr: nowhere.
+    const RecordsStore* records;
 };
 
 // The device of the run; headless until the harness chooses.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr int MAX_COLOR = 15;
+constexpr int MAX_COLOUR = 15;
 constexpr int GROK = 0;
 constexpr int GRNOTDETECTED = -2;
 constexpr int GRINVALIDMODE = -10;
@@ -25,8 +24,8 @@ constexpr int GRINVALIDMODE = -10;
 uint8_t pages[2][SCREEN_PIXELS];
 int active = 0;
 int visual = 0;
-int color = MAX_COLOR;
-int fill_color = MAX_COLOR;
+int colour = MAX_COLOUR;
+int fill_colour = MAX_COLOUR;
 int text_font = 0;
 int text_size = 1;
 int result = GROK;
@@ -80,7 +79,7 @@ void draw_line(int x1, int y1, int x2, int y2, int c)
 
 void draw_stroke(int x1, int y1, int x2, int y2)
 {
-    draw_line(x1, y1, x2, y2, color);
+    draw_line(x1, y1, x2, y2, colour);
 }
 
 } // namespace
@@ -106,8 +105,8 @@ void initgraph(int* driver, int* mode, const char*)
     std::memset(pages, 0, sizeof pages);
     active = 0;
     visual = 0;
-    color = MAX_COLOR;
-    fill_color = MAX_COLOR;
+    colour = MAX_COLOUR;
+    fill_colour = MAX_COLOUR;
     text_font = 0;
     text_size = 1;
     result = GROK;
@@ -167,32 +166,32 @@ void cleardevice()
 
 void setcolor(int c)
 {
-    color = c & MAX_COLOR;
+    colour = c & MAX_COLOUR;
 }
 
 int getcolor()
 {
-    return color;
+    return colour;
 }
 
 void line(int x1, int y1, int x2, int y2)
 {
-    draw_line(x1, y1, x2, y2, color);
+    draw_line(x1, y1, x2, y2, colour);
     note_change();
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
-    draw_line(left, top, right, top, color);
-    draw_line(right, top, right, bottom, color);
-    draw_line(right, bottom, left, bottom, color);
-    draw_line(left, bottom, left, top, color);
+    draw_line(left, top, right, top, colour);
+    draw_line(right, top, right, bottom, colour);
+    draw_line(right, bottom, left, bottom, colour);
+    draw_line(left, bottom, left, top, colour);
     note_change();
 }
 
 void setfillstyle(int, int c)
 {
-    fill_color = c & MAX_COLOR;
+    fill_colour = c & MAX_COLOUR;
 }
 
 // Scanline fill over 4-connected pixels; only the border colour stops it,
@@ -226,7 +225,7 @@ void floodfill(int x, int y, int border)
         while (right < SCREEN_WIDTH - 1 && row_marks[right + 1] != mark && row_pixels[right + 1] != border) {
             ++right;
         }
-        std::memset(row_pixels + left, fill_color, static_cast<size_t>(right - left + 1));
+        std::memset(row_pixels + left, fill_colour, static_cast<size_t>(right - left + 1));
         for (int i = left; i <= right; ++i) {
             row_marks[i] = mark;
         }
@@ -252,7 +251,7 @@ void floodfill(int x, int y, int border)
 
 void putpixel(int x, int y, int c)
 {
-    plot(x, y, c & MAX_COLOR);
+    plot(x, y, c & MAX_COLOUR);
     note_change();
 }
 
@@ -335,7 +334,7 @@ void putimage(int x, int y, const uint8_t* image, int mode, int length)
                     target[col] = static_cast<uint8_t>(target[col] & c);
                     break;
                 default:
-                    target[col] = static_cast<uint8_t>(~c & MAX_COLOR);
+                    target[col] = static_cast<uint8_t>(~c & MAX_COLOUR);
                     break;
                 }
             }

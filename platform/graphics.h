@@ -1,5 +1,4 @@
-// The drawing layer: two 640x350 pages of 16 colours and the graphics
-// operations the game calls, with the results of the original library.
+// The drawing layer: two 640x350 pages of 16 colours, and the original library's operations with its results.
 #pragma once
 #include <cstdint>
 
@@ -25,12 +24,12 @@ void closegraph();
 void setactivepage(int page);
 void setvisualpage(int page);
 void cleardevice();
-void setcolor(int color);
+void setcolor(int colour);
 void line(int x1, int y1, int x2, int y2);
 void rectangle(int left, int top, int right, int bottom);
-void setfillstyle(int pattern, int color);
+void setfillstyle(int pattern, int colour);
 void floodfill(int x, int y, int border);
-void putpixel(int x, int y, int color);
+void putpixel(int x, int y, int colour);
 // length: the row_bytes the image's buffer holds; rows beyond it are not drawn.
 void putimage(int x, int y, const uint8_t* image, int mode, int length);
 void settextstyle(int font, int direction, int size);

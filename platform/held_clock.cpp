@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+
 #include <time.h>
 
 namespace {

@@ -1,5 +1,4 @@
-// A clock for a device with a wall: game time is the wall time since the start, less every stretch the game was held.
-// Shared by the window and the browser. Private to the platform: the game never includes it.
+// The window's and the page's clock: game time is the wall time since the start, less every stretch the game was held. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

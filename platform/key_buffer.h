@@ -1,5 +1,4 @@
-// The key presses a device has taken and the run has not collected yet,
-// shared by the window and the browser. Private to the platform: the game never includes it.
+// The key presses the window or the page has taken and the run has not collected yet. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,4 @@
-// Lines on a 640x350 buffer of colour numbers, shared by the drawing layer and the window's overlays.
-// Private to the platform: the game never includes it.
+// Lines on a 640x350 buffer of colour numbers, for the drawing layer and the overlays. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

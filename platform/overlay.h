@@ -1,5 +1,4 @@
-// What a device draws over the shown page, never into it: the pause sign, the help, the first start's hint.
-// Private to the platform: the game never includes it.
+// What a device draws over the shown page, never into it: the pause sign, the help, the first start's hint. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

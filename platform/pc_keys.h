@@ -1,6 +1,6 @@
-// The PC keyboard's named keys: the bytes each gives the game, and what key
-// scripts, the browser and SDL call it. Plain strings, so every backend and
-// the run harness share the one table. Private to the platform: the game never includes it.
+// The PC keyboard's named keys: the bytes each gives the game, and what key scripts, the browser and SDL call it. Private to the platform: the game never includes it.
+//
+// Plain strings, so every device and the run harness share the one table.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,5 @@
 // PNG files of colour numbers through libpng: 4-bit palette images, two pixels a byte, and 8-bit ones with a clear colour.
 #include "platform/png.h"
-#include "platform/palette.h"
 
 #include <png.h>
 
@@ -9,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <vector>
+
+#include "platform/palette.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// The end of a run wherever the game is: the stop rules of a scripted run, or the window closed.
-// Private to the platform: the game never includes it.
+// The end of a run wherever the game is: the stop rules of a scripted run, or the window closed. Private to the platform: the game never includes it.
 #pragma once
 
 // Thrown by the platform and caught by the run harness; carries the exit status.

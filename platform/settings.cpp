@@ -12,6 +12,7 @@
 
 #include "platform/key_names.h"
 #include "platform/settings_control.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -22,19 +23,8 @@ constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "l
 std::string file_path;
 bool file_was_missing = false;
 PlayerSettings now = default_settings();
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) {
-        a++;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) {
-        b--;
-    }
-    return s.substr(a, b - a);
-}
+PlayerSettings at_start = default_settings();
+bool scripted = false;
 
 // A key as the file names it: one token, or "0x00 0xNN" for an extended key
 // without a name. False when it is no key.
@@ -105,7 +95,9 @@ bool save(const PlayerSettings& s)
 
 PlayerSettings default_settings()
 {
-    return PlayerSettings{{'5', '9', '6', '4', '2', 's', 'q', '8'}, {}, true};
+    PlayerSettings s{{}, {}, true};
+    std::memcpy(s.keys, DEFAULT_KEY_MAP, sizeof s.keys);
+    return s;
 }
 
 std::string settings_text(const PlayerSettings& s)
@@ -189,6 +181,19 @@ void keep_settings_in(const std::string& path)
     file_path = path;
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
+    at_start = now;
+    scripted = false;
+}
+
+void start_settings_from_script(const PlayerSettings& s)
+{
+    at_start = s;
+    scripted = true;
+}
+
+const PlayerSettings& start_settings()
+{
+    return at_start;
 }
 
 bool settings_file_is_new()
@@ -204,7 +209,11 @@ const PlayerSettings& current_settings()
 bool saved_settings(PlayerSettings& s)
 {
     if (file_path.empty()) {
-        return false;
+        if (scripted) {
+            now = at_start;
+            s = at_start;
+        }
+        return scripted;
     }
     // No file is the first start; a file that is there but cannot be read
     // is the player's to mend, so it is named, and the defaults stand.
@@ -241,6 +250,7 @@ bool saved_settings(PlayerSettings& s)
         }
     }
     now = read;
+    at_start = read;
     s = read;
     return true;
 }

@@ -1,5 +1,4 @@
-// Where the player's settings are kept, set by the run harness; and what the devices read of them.
-// Private to the platform: the game never includes it.
+// Where the player's settings are kept, set by the run harness; and what the devices read of them. Private to the platform: the game never includes it.
 #pragma once
 #include <string>
 
@@ -9,6 +8,13 @@
 // a replay, a check, --defaults, the browser). Also forgets what an earlier
 // run in this process reported.
 void keep_settings_in(const std::string& path);
+
+// A run that keeps no settings file starts with these instead of the
+// defaults: a key script's keys and sound lines. Set after keep_settings_in.
+void start_settings_from_script(const PlayerSettings& settings);
+
+// The settings this run started with: saved, from its script, or the defaults.
+const PlayerSettings& start_settings();
 
 // This run keeps settings in a file that did not exist when it started: the
 // player's first start.

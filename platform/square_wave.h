@@ -1,5 +1,6 @@
-// The speaker's square wave, one generator for the WAV file and the audio
-// device alike: 44100 samples a second, +-8192, phase kept across changes.
+// The speaker's square wave for the WAV file and the audio device alike: 44100 samples a second, +-8192.
+//
+// The phase is kept across changes of frequency.
 #pragma once
 #include <cstdint>
 

@@ -9,12 +9,14 @@
 namespace {
 
 uint8_t chosen = 0;
+bool chosen_by_script = false;
 
 }
 
-void choose_start_level(uint8_t level)
+void choose_start_level(uint8_t level, bool from_script)
 {
     chosen = level;
+    chosen_by_script = from_script;
 }
 
 uint8_t start_level()
@@ -25,9 +27,9 @@ uint8_t start_level()
 void check_start_level(uint8_t closing_level)
 {
     if (chosen > closing_level) {
-        std::fprintf(stderr, "zaldor: --level %u: the level file has levels 1 to %u (%u is the closing level)\n",
-                     static_cast<unsigned>(chosen), static_cast<unsigned>(closing_level),
-                     static_cast<unsigned>(closing_level));
+        std::fprintf(stderr, "zaldor: %s %u: the level file has levels 1 to %u (%u is the closing level)\n",
+                     chosen_by_script ? "the key script's level" : "--level", static_cast<unsigned>(chosen),
+                     static_cast<unsigned>(closing_level), static_cast<unsigned>(closing_level));
         throw RunEnd{64};
     }
 }

@@ -2,5 +2,5 @@
 #pragma once
 #include <cstdint>
 
-// 0 for none.
-void choose_start_level(uint8_t level);
+// 0 for none. from_script: given by the key script's level line, not --level.
+void choose_start_level(uint8_t level, bool from_script);

@@ -3,13 +3,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 namespace {
 
 std::vector<std::string> folders = {""};
+std::map<std::string, std::string> opened_paths;
 
 std::vector<uint8_t> contents;
 size_t position = 0;
@@ -50,6 +53,13 @@ void open_text_bytes(const uint8_t* bytes, size_t length)
 void set_data_folders(std::vector<std::string> list)
 {
     folders = std::move(list);
+    opened_paths.clear();
+}
+
+std::string opened_path_of(const char* name)
+{
+    const auto found = opened_paths.find(name);
+    return found != opened_paths.end() ? found->second : "";
 }
 
 const std::vector<std::string>& data_folders()
@@ -114,7 +124,8 @@ bool open_text_file(const char* name)
     // Opened without waiting, and taken only if it is a plain file: a pipe
     // with no writer would block the opening for ever, and a device such as
     // /dev/zero would be read without end.
-    int fd = open(find_data_file(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string path = find_data_file(name);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -136,6 +147,8 @@ bool open_text_file(const char* name)
     fclose(f);
     if (!ok) {
         contents.clear();
+    } else {
+        opened_paths[name] = path;
     }
     return ok;
 }
@@ -175,4 +188,23 @@ void close_text_file()
 {
     contents.clear();
     position = 0;
+}
+
+std::string program_folder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path().string();
+}
+
+std::string installed_data_folder()
+{
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        return "";
+    }
+    return (std::filesystem::path(folder).parent_path() / "share" / "zaldor").lexically_normal().string();
 }

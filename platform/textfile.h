@@ -1,5 +1,4 @@
-// Reading a data file as text: carriage returns dropped, a byte 0x1A ends
-// the data. One file is open at a time.
+// Reading a data file as text, one at a time: carriage returns dropped, a byte 0x1A ends the data.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/graphics_setup.h"
+#include "drivers/placement_bot.h"
 #include "game/pieces.h"
 #include "game/program.h"
 #include "game/state.h"
@@ -22,7 +23,6 @@
 #include "platform/pilot.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
-#include "tests/support/placement_bot.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/trace_reader.h"
 
@@ -84,47 +84,6 @@ struct Bot {
 };
 Bot bot;
 
-// The falling piece as painted in the current miniature, or false when no piece is in sight.
-bool find_falling_piece(Placement& seen)
-{
-    const uint8_t* page = page_pixels(0);
-    bool painted[20][10] = {};
-    int count = 0;
-    for (int row = 0; row < 20; row++) {
-        for (int col = 0; col < 10; col++) {
-            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
-                painted[row][col] = true;
-                count++;
-            }
-        }
-    }
-    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
-        if (nladrillos[m] != count) {
-            continue;
-        }
-        for (int8_t r = 0; r < npos[m]; r++) {
-            for (int8_t row = 0; row < 20; row++) {
-                // An origin may lie left of every brick, or right of it.
-                for (int8_t col = -3; col < 12; col++) {
-                    const Placement p{m, r, col, row};
-                    bool matches = true;
-                    for (int i = 0; i < count && matches; i++) {
-                        const int x = brick_x(p, i);
-                        const int y = brick_y(p, i);
-                        matches = x >= 0 && x < 10 && y < 20 && painted[y][x] &&
-                            miniature_colour(page, y, x) == pcolor[m] + 8;
-                    }
-                    if (matches) {
-                        seen = p;
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
 // Higher is better: few holes, a low and even stack, rows cleared.
 double well_value(const int8_t w[20][10], int full_rows)
 {
@@ -181,7 +140,7 @@ void pilot(bool blocking)
         return;
     }
     Placement seen;
-    if (!find_falling_piece(seen)) {
+    if (!find_piece_in_miniature(seen)) {
         return;
     }
     queue_key(next_key(bot.plan, seen, value_of_drop));

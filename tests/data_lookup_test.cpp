@@ -1,12 +1,12 @@
 // Where the data files are found: --data, ZALDOR_DATA, the current folder, the installation beside the binary; in any case.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "game/program.h"
 #include "tests/support/fixtures.h"

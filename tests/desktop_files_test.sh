@@ -1,7 +1,7 @@
 #!/bin/sh
-# What an installation adds for the desktop, checked by the tools the desktops
-# use: the desktop entry, the AppStream data, and the manual page, which also
-# must name every option of --help.
+# What an installation adds for the desktop, checked by the desktops' own tools: entry, AppStream data, manual page.
+#
+# The manual page must also name every option of --help.
 # Usage: tests/desktop_files_test.sh SOURCE_FOLDER PROGRAM (exit 77, skipped, when no checker is at hand)
 set -eu
 source=$1

@@ -1,7 +1,5 @@
-// Whole runs of the program, headless, through key scripts: the menu, the key
-// definition, the game over screen, the records and the ways a run ends.
+// Whole runs of the program, headless: the menu, the key definition, the game over screen, the records, the ends.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/square_wave.h"
 #include "tests/support/fixtures.h"

@@ -3,13 +3,13 @@
 
 #include <png.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/palette.h"
 #include "platform/sdl/window_icon.h"

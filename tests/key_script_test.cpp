@@ -111,6 +111,22 @@ TEST(KeyScript, BadLinesNameTheirNumber)
         {"1e3 a\n", 1},
         {"a 100\n", 1},
         {"99999999999999999999 a\n", 1},
+        // header lines: once each, before the first key line, in range
+        {"0 a\nrecords 1 2\n", 2},
+        {"records 1 2\nrecords 1 2\n", 2},
+        {"records 4294967296 0\n", 1},
+        {"records 0 65536\n", 1},
+        {"records 5\n", 1},
+        {"keys 1 2 3 4 5 6 7\n", 1},
+        {"keys 1 2 3 4 5 6 7 256\n", 1},
+        {"keys 1 2 3 4 5 6 7 8\n5 a\nkeys 1 2 3 4 5 6 7 8\n", 3},
+        {"level 0\n", 1},
+        {"level 256\n", 1},
+        {"level 3\nlevel 3\n", 2},
+        {"sound on\n", 1},
+        {"sound off\nsound off\n", 2},
+        {"sound\n", 1},
+        {"5 a\nsound off\n", 2},
     };
     for (const Case& c : cases) {
         ParsedScript r = parse(c.text);
@@ -118,6 +134,39 @@ TEST(KeyScript, BadLinesNameTheirNumber)
         EXPECT_EQ(r.error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(KeyScript, HeaderLinesSayWhatTheRunStartsFrom)
+{
+    ParsedScript plain = parse("seed 3\n0 a\n");
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_FALSE(plain.script.has_records);
+    EXPECT_FALSE(plain.script.has_keys);
+    EXPECT_EQ(plain.script.level, 0);
+    EXPECT_FALSE(plain.script.sound_off);
+
+    // In any order, before the first key line, each at its extremes.
+    ParsedScript r = parse("sound off\n"
+                           "level 255\n"
+                           "keys 0 255 72 75 77 80 q 8\n");
+    EXPECT_FALSE(r.ok) << "a key byte is a number, not a name";
+    r = parse("sound off\n"
+              "level 255\n"
+              "\tkeys 0 255 72 75 77 80 113 56 \n"
+              "seed 9\n"
+              "records 4294967295 65535\n"
+              "10 a\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.script.seed, 9);
+    EXPECT_TRUE(r.script.has_records);
+    EXPECT_EQ(r.script.maxscore, 4294967295u);
+    EXPECT_EQ(r.script.maxlines, 65535);
+    ASSERT_TRUE(r.script.has_keys);
+    EXPECT_EQ(std::vector<uint8_t>(r.script.keys, r.script.keys + 8),
+              (std::vector<uint8_t>{0, 255, 72, 75, 77, 80, 113, 56}));
+    EXPECT_EQ(r.script.level, 255);
+    EXPECT_TRUE(r.script.sound_off);
+    EXPECT_EQ(r.script.bytes, (std::vector<uint8_t>{'a'}));
 }
 
 TEST(KeyScript, OverlongLineRefusedWithoutReadingItAll)

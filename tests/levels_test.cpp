@@ -1,14 +1,14 @@
 // The level data: the level file reader's messages and table, the tile file, the tile tool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "game/program.h"
 #include "game/state.h"

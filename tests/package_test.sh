@@ -1,7 +1,8 @@
 #!/bin/sh
-# The Debian package as a player gets it: cpack makes it from a build folder,
-# it is unpacked into a throw-away root, and the unpacked program plays a key
-# script from an empty folder, finding its data through its own location.
+# The Debian package as a player gets it, unpacked into a throw-away root, plays from an empty folder.
+#
+# cpack makes it from a build folder, and the unpacked program plays a key
+# script, finding its data through its own location.
 # When lintian is at hand it must find no error in the package.
 # Usage: tests/package_test.sh BUILD_FOLDER (exit 77, skipped, without cpack or dpkg-deb)
 set -eu

@@ -47,30 +47,6 @@ void expect_same(const PlayerSettings& a, const PlayerSettings& b, const std::st
     EXPECT_EQ(a.sound_on, b.sound_on) << where;
 }
 
-// An environment variable set for one test and put back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // The settings service pointed at a file for one test, and at none after.
 class SettingsFile : public testing::Test {
 protected:

@@ -1,8 +1,9 @@
 // Screenshots of the level editor for docs/: on a desktop, and on a phone upright and on its side.
+//
 // Usage: node tools/editor_screenshots.mjs PAGE_FOLDER OUT_FOLDER
-//   (after "npm ci" in tests/web; writes editor.png, editor_phone_portrait.png and editor_phone_landscape.png)
+//   (after "npm ci" in drivers/; writes editor.png, editor_phone_portrait.png and editor_phone_landscape.png)
 import path from 'node:path';
-import { firstTab, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { firstTab, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const [pageFolder, outFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFolder || !outFolder) {

@@ -26,14 +26,14 @@
 
 namespace {
 
-constexpr int TILE_COUNT = BACKGROUND_COUNT + 10;
+constexpr int TILE_COUNT = BACKGROUND_COUNT + LASTING_BRICK + 1;
 
 // What the last check printed, byte for byte.
 std::string messages;
 uint8_t well_picture[WELL_FRAME_WIDTH * WELL_FRAME_HEIGHT * 4];
 uint8_t tiles_picture[TILE_COUNT * CELL_SIZE * CELL_SIZE * 4];
 constexpr int RECORD_SETTINGS = 10;
-int32_t record_values[RECORD_SETTINGS + 20 * 10];
+int32_t record_values[RECORD_SETTINGS + WELL_ROWS * WELL_COLUMNS];
 
 // Where editor.js finds the pictures' sizes and the well's cells in them.
 const int32_t LAYOUT[] = {
@@ -255,9 +255,9 @@ const int32_t* editor_level_record(int32_t n)
     for (int i = 0; i < RECORD_SETTINGS; i++) {
         record_values[i] = settings[i];
     }
-    for (int row = 0; row < 20; row++) {
-        for (int column = 0; column < 10; column++) {
-            record_values[RECORD_SETTINGS + row * 10 + column] = r.pantalla[row][column];
+    for (int row = 0; row < WELL_ROWS; row++) {
+        for (int column = 0; column < WELL_COLUMNS; column++) {
+            record_values[RECORD_SETTINGS + row * WELL_COLUMNS + column] = r.pantalla[row][column];
         }
     }
     return record_values;
@@ -343,7 +343,7 @@ const uint8_t* editor_draw_tiles()
     for (int i = 0; i < BACKGROUND_COUNT; i++) {
         putimage(i * CELL_SIZE, 0, bitnada[i], 0, TILE_BYTES);
     }
-    for (int16_t code = 0; code < 10; code++) {
+    for (int16_t code = 0; code <= LASTING_BRICK; code++) {
         pintaladrillo(static_cast<int16_t>(BACKGROUND_COUNT + code), 0, code);
     }
     copy_region(0, 0, TILE_COUNT * CELL_SIZE, CELL_SIZE, tiles_picture);

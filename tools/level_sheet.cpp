@@ -66,9 +66,9 @@ bool load_level_files(const fs::path& levels_path, const fs::path& tiles_path, i
     return true;
 }
 
-void write_label(int x, int y, int color, const char* text)
+void write_label(int x, int y, int colour, const char* text)
 {
-    setcolor(color);
+    setcolor(colour);
     outtextxy(x, y, text);
 }
 

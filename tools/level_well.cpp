@@ -16,13 +16,15 @@ void paint_level_well(int n)
 
     const int m = e / 2;
     recuadro(15 * e + m - 1, 2 * e + m - 1, 11 * e + 1, 21 * e + 1, m, 1, 3, 15, 0);
-    for (int row = 0; row < 20; row++) {
-        for (int column = 0; column < 10; column++) {
-            const uint8_t brick_code = row >= 20 - s.altura ? s.pantalla[row][column] : EMPTY;
-            if (brick_code <= 9) {
-                pintaladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3), brick_code);
+    for (int row = 0; row < WELL_ROWS; row++) {
+        for (int column = 0; column < WELL_COLUMNS; column++) {
+            const uint8_t brick_code = row >= WELL_ROWS - s.altura ? s.pantalla[row][column] : EMPTY;
+            const auto x = static_cast<int16_t>(column + WELL_LEFT);
+            const auto y = static_cast<int16_t>(row + WELL_TOP);
+            if (brick_code <= LASTING_BRICK) {
+                pintaladrillo(x, y, brick_code);
             } else {
-                borraladrillo(static_cast<int16_t>(column + 16), static_cast<int16_t>(row + 3));
+                borraladrillo(x, y);
             }
         }
     }

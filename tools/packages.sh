@@ -1,4 +1,5 @@
 # Sourced by ./play, ./test and tools/web.sh: installs what is missing with apt-get.
+#
 # Usage: install_packages PACKAGE...
 install_packages() {
     missing=""
@@ -17,4 +18,6 @@ install_packages() {
     fi
 }
 
-GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev libssl-dev"
+# The score board server beside the game.
+GAME_PACKAGES="$GAME_PACKAGES libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev zlib1g-dev libbrotli-dev"

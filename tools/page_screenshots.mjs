@@ -1,8 +1,9 @@
 // Screenshots of the browser page on a phone, upright and on its side, played with the touch buttons, for docs/.
+//
 // Usage: node tools/page_screenshots.mjs PAGE_FOLDER OUT_FOLDER
-//   (after "npm ci" in tests/web; writes phone_portrait.png and phone_landscape.png)
+//   (after "npm ci" in drivers/; writes phone_portrait.png and phone_landscape.png)
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../tests/web/browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../drivers/browser_page.mjs';
 
 const [pageFolder, outFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFolder || !outFolder) {

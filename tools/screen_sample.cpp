@@ -18,7 +18,7 @@ namespace {
 // A well part way through a level: a ragged stack with a lasting brick and
 // an anchored one, written as text a line a row, '.' for empty.
 // clang-format off
-constexpr const char* WELL_STACK[20] = {
+constexpr const char* WELL_STACK[WELL_ROWS] = {
     "..........",
     "..........",
     "..........",
@@ -48,9 +48,10 @@ void set_preset(int record, int row_count, const char* const* rows)
 {
     scr[record].altura = static_cast<uint8_t>(row_count);
     for (int row = 0; row < row_count; row++) {
-        for (int column = 0; column < 10; column++) {
+        for (int column = 0; column < WELL_COLUMNS; column++) {
             const char ch = rows[row][column];
-            scr[record].pantalla[20 - row_count + row][column] = ch == '.' ? 99 : static_cast<uint8_t>(ch - '0');
+            scr[record].pantalla[WELL_ROWS - row_count + row][column] =
+                ch == '.' ? EMPTY : static_cast<uint8_t>(ch - '0');
         }
     }
 }
@@ -90,8 +91,8 @@ int main(int argc, char** argv)
     speed = 240;
     lift = 1;
     faulties = 255;
-    for (int row = 0; row < 20; row++) {
-        for (int column = 0; column < 10; column++) {
+    for (int row = 0; row < WELL_ROWS; row++) {
+        for (int column = 0; column < WELL_COLUMNS; column++) {
             const char ch = WELL_STACK[row][column];
             matriz[row][column] = ch == '.' ? EMPTY : static_cast<int8_t>(ch - '0');
         }
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     pintazaldor();
     pintaheight();
     // The falling T-shape near the top, the long L waiting, and the warning.
-    pintapieza(4, 1, 16 + 4, 3 + 3);
+    pintapieza(4, 1, WELL_LEFT + 4, WELL_TOP + 3);
     pintapieza(10, 0, 7, 4);
     pintafaulties(15);
 

@@ -13,6 +13,7 @@
 // "nada 0" to "nada 20", then bricks "brick 0" to "brick 10"), a name line
 // "[nada N] name", one comment line, then 12 rows of 12 colour digits 0-F.
 // Blank lines and lines starting with '#' may stand between tiles.
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "platform/palette.h"
 #include "platform/png.h"
 #include "platform/textfile.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr int TILE_COUNT = BACKGROUND_COUNT + BRICK_COUNT;
 struct Tile {
     std::string name;
     std::string comment;
-    uint8_t color[TILE_SIDE][TILE_SIDE];
+    uint8_t colour[TILE_SIDE][TILE_SIDE];
 };
 
 std::string tile_label(int i)
@@ -57,30 +59,6 @@ bool read_file_bytes(const char* path, std::vector<uint8_t>& data)
     }
     std::fclose(f);
     return true;
-}
-
-std::string trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) {
-        return "";
-    }
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-int hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 bool read_source(const char* path, std::vector<Tile>& tiles)
@@ -140,12 +118,13 @@ bool read_source(const char* path, std::vector<Tile>& tiles)
                 return fail("tile " + header + ", row " + std::to_string(y) + ": 12 colour digits 0-F expected");
             }
             for (int x = 0; x < TILE_SIDE; x++) {
-                int v = hex_digit_value(row[static_cast<size_t>(x)]);
-                if (v < 0) {
+                const char* digit = row.data() + x;
+                uint8_t v = 0;
+                if (std::from_chars(digit, digit + 1, v, 16).ec != std::errc{}) {
                     return fail("tile " + header + ", row " + std::to_string(y) + ": '" + row[static_cast<size_t>(x)] +
                                 "' is not a colour digit");
                 }
-                tiles[t].color[y][x] = static_cast<uint8_t>(v);
+                tiles[t].colour[y][x] = v;
             }
         }
     }
@@ -171,7 +150,7 @@ void encode_tile(const Tile& t, uint8_t* record)
         for (int p = 0; p < 4; p++) {
             uint8_t* plane = record + 4 + y * 8 + (3 - p) * 2;
             for (int x = 0; x < TILE_SIDE; x++) {
-                if (t.color[y][x] >> p & 1) {
+                if (t.colour[y][x] >> p & 1) {
                     plane[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
                 }
             }
@@ -190,7 +169,7 @@ void decode_tile(const uint8_t* record, Tile& t)
                     c |= 1 << p;
                 }
             }
-            t.color[y][x] = static_cast<uint8_t>(c);
+            t.colour[y][x] = static_cast<uint8_t>(c);
         }
     }
 }
@@ -219,7 +198,7 @@ bool check_text_safe_bytes(const std::vector<Tile>& tiles, const uint8_t* record
                          "tiles: tile [%s] %s: pixels (%d,%d) to (%d,%d) make byte 0x%02X in plane %d;"
                          " change a colour there, e.g. pixel (%d,%d) (colour %X)\n",
                          tile_label(t).c_str(), tiles[static_cast<size_t>(t)].name.c_str(), x0, y, x1, y, r[k], plane,
-                         x0 + 4, y, tiles[static_cast<size_t>(t)].color[y][x0 + 4]);
+                         x0 + 4, y, tiles[static_cast<size_t>(t)].colour[y][x0 + 4]);
         }
     }
     return ok;
@@ -296,7 +275,7 @@ int decompile_tiles(const char* dat, const char* out_path)
         std::fprintf(f, "\n[%s] %s\n%s\n", tile_label(t).c_str(), tile.name.c_str(), tile.comment.c_str());
         for (int y = 0; y < TILE_SIDE; y++) {
             for (int x = 0; x < TILE_SIDE; x++) {
-                std::fputc("0123456789ABCDEF"[tile.color[y][x]], f);
+                std::fputc("0123456789ABCDEF"[tile.colour[y][x]], f);
             }
             std::fputc('\n', f);
         }
@@ -317,7 +296,7 @@ void draw_tile(std::vector<uint8_t>& sheet, int width, const Tile& tile, int x0,
 {
     for (int y = 0; y < TILE_SIDE * scale; y++) {
         for (int x = 0; x < TILE_SIDE * scale; x++) {
-            sheet[static_cast<size_t>((y0 + y) * width + x0 + x)] = tile.color[y / scale][x / scale];
+            sheet[static_cast<size_t>((y0 + y) * width + x0 + x)] = tile.colour[y / scale][x / scale];
         }
     }
 }
@@ -425,7 +404,7 @@ int draw_icon(const char* size_text, const char* dat, const char* png)
         for (int y = 0; y < side; y++) {
             for (int x = 0; x < side; x++) {
                 const int at = (top + cell[1] * side + y) * n + left + cell[0] * side + x;
-                pixels[static_cast<size_t>(at)] = brick.color[tile_pixel_for(y, side)][tile_pixel_for(x, side)];
+                pixels[static_cast<size_t>(at)] = brick.colour[tile_pixel_for(y, side)][tile_pixel_for(x, side)];
             }
         }
     }

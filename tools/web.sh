@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the browser page and the level editor into build-web/page/ with Debian's emscripten;
+# Builds the browser page and the level editor into build-web/page/ with Debian's emscripten, and serves it if asked.
+#
 # "tools/web.sh serve [PORT]" then serves it on http://127.0.0.1:PORT/ (8000).
 set -e
 cd "$(dirname "$0")/.."

@@ -107,6 +107,68 @@ void read_end_mark(const std::string& line, KeyScript& script)
     }
 }
 
+// The header lines besides the seed: each at most once, before the first key
+// line. Returns false when the line is none of them; otherwise error is
+// empty or says what is wrong with it.
+bool read_header_line(const std::vector<Token>& tokens, bool seen_key_lines, KeyScript& script, std::string& error)
+{
+    const std::string word(tokens[0].p, tokens[0].length);
+    auto number = [&](size_t i, int64_t maximum, int64_t& value) {
+        return read_number(tokens[i].p, tokens[i].length, maximum, value);
+    };
+    bool seen = false;
+    std::string wanted;
+    int64_t value = 0;
+    if (word == "records") {
+        seen = script.has_records;
+        int64_t lines = 0;
+        if (tokens.size() == 3 && number(1, UINT32_MAX, value) && number(2, UINT16_MAX, lines)) {
+            script.has_records = true;
+            script.maxscore = static_cast<uint32_t>(value);
+            script.maxlines = static_cast<uint16_t>(lines);
+        } else {
+            wanted = "records needs MAXSCORE (0 to 4294967295) and MAXLINES (0 to 65535)";
+        }
+    } else if (word == "keys") {
+        seen = script.has_keys;
+        bool ok = tokens.size() == 9;
+        for (size_t i = 1; ok && i < 9; i++) {
+            ok = number(i, 255, value);
+            script.keys[i - 1] = static_cast<uint8_t>(value);
+        }
+        if (ok) {
+            script.has_keys = true;
+        } else {
+            wanted = "keys needs eight key bytes, each a number from 0 to 255";
+        }
+    } else if (word == "level") {
+        seen = script.level != 0;
+        if (tokens.size() == 2 && number(1, 255, value) && value > 0) {
+            script.level = static_cast<uint8_t>(value);
+        } else {
+            wanted = "level needs a level number from 1 to 255";
+        }
+    } else if (word == "sound") {
+        seen = script.sound_off;
+        if (tokens.size() == 2 && tokens[1].length == 3 && std::memcmp(tokens[1].p, "off", 3) == 0) {
+            script.sound_off = true;
+        } else {
+            wanted = "the only sound line is \"sound off\"";
+        }
+    } else {
+        return false;
+    }
+    // Checked in this order so the message names the first thing wrong.
+    if (seen_key_lines) {
+        error = word + " after the first key line";
+    } else if (seen) {
+        error = "second " + word + " line";
+    } else {
+        error = wanted;
+    }
+    return true;
+}
+
 void strip_blanks(std::string& line)
 {
     if (!line.empty() && line.back() == '\r') {
@@ -163,6 +225,13 @@ bool read_key_script(FILE* f, KeyScript& script, std::string& error)
                 return fail("the seed must be one number from 0 to 65535");
             }
             script.seed = static_cast<int32_t>(s);
+            continue;
+        }
+        std::string header_error;
+        if (read_header_line(tokens, seen_key_lines, script, header_error)) {
+            if (!header_error.empty()) {
+                return fail(header_error);
+            }
             continue;
         }
         const Token& time_token = tokens[0];

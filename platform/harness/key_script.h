@@ -7,10 +7,19 @@
 #include "platform/keyboard_control.h"
 
 // A parsed script: its key lines as the key queue takes them, and what its
-// comments and seed line say of the run.
+// comments, seed line and header lines say of the run.
 struct KeyScript : StampedKeys {
     int32_t seed = -1;     // -1: the script has no seed line
     int64_t end_mark = -1; // a "# end T" line: the run ended at game time T; -1: none
+
+    // The header lines: what the run starts from in place of the defaults.
+    bool has_records = false; // a "records" line: maxscore and maxlines below
+    uint32_t maxscore = 0;
+    uint16_t maxlines = 0;
+    bool has_keys = false; // a "keys" line: the key map below
+    uint8_t keys[8] = {};  // rotate left, rotate right, right, left, down, sound, quit, mirror
+    uint8_t level = 0;     // a "level" line: the first game's level; 0: none
+    bool sound_off = false;
 };
 
 // The comment a recording ends with when the window ended the run, so its

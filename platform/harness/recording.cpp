@@ -1,12 +1,16 @@
-// The recording: lines of keys sharing a stamp; an extended key is written by
-// its name when its two bytes are read at the same stamp.
+// The recording: lines of keys sharing a stamp, an extended key by its name when its two bytes are read at once.
 #include "platform/harness/recording.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/harness/key_script.h"
 #include "platform/key_names.h"
 #include "platform/keyboard_control.h"
+#include "platform/records_control.h"
+#include "platform/settings_control.h"
+#include "platform/start_level.h"
 
 namespace {
 
@@ -16,12 +20,44 @@ int keys_on_line = 0;
 bool zero_pending = false;
 int64_t zero_stamp = 0;
 int64_t end_mark = -1;
+bool header_written = false;
 
 // Long runs of one stamp are split, so no recorded line nears the script's limit.
 constexpr int KEYS_PER_LINE = 1000;
 
+// What the run started from that is not the default, so a replay starts
+// there too. Written before the first key: by then the settings are applied
+// and the level file, whose records the run may start from, is read.
+void write_header()
+{
+    header_written = true;
+    uint32_t maxscore = 0;
+    uint16_t maxlines = 0;
+    if (start_records(maxscore, maxlines)) {
+        fprintf(file, "records %lu %u\n", static_cast<unsigned long>(maxscore), unsigned{maxlines});
+    }
+    const PlayerSettings& settings = start_settings();
+    const PlayerSettings defaults = default_settings();
+    if (!std::equal(std::begin(settings.keys), std::end(settings.keys), std::begin(defaults.keys))) {
+        fputs("keys", file);
+        for (uint8_t key : settings.keys) {
+            fprintf(file, " %u", unsigned{key});
+        }
+        fputc('\n', file);
+    }
+    if (start_level() != 0) {
+        fprintf(file, "level %u\n", unsigned{start_level()});
+    }
+    if (!settings.sound_on) {
+        fputs("sound off\n", file);
+    }
+}
+
 void write_token(int64_t stamp, const char* token)
 {
+    if (!header_written) {
+        write_header();
+    }
     if (stamp != line_stamp || keys_on_line >= KEYS_PER_LINE) {
         if (line_stamp >= 0) {
             fputc('\n', file);
@@ -46,6 +82,7 @@ bool open_recording(const char* path, uint16_t seed)
     keys_on_line = 0;
     zero_pending = false;
     end_mark = -1;
+    header_written = false;
     fprintf(file, "seed %u\n", static_cast<unsigned>(seed));
     return true;
 }
@@ -88,6 +125,9 @@ bool close_recording()
     }
     if (line_stamp >= 0) {
         fputc('\n', file);
+    }
+    if (!header_written) {
+        write_header();
     }
     // A run stopped by its time limit may have been waiting for the next
     // byte of its script. Without it a replay would find its script spent

@@ -1,17 +1,18 @@
 // A run of the program: the command line, the outputs opened up front, the game on its device, the files finished.
 #include "platform/harness/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/clock_control.h"
@@ -25,6 +26,7 @@
 #include "platform/harness/wav_file.h"
 #include "platform/keyboard_control.h"
 #include "platform/random_control.h"
+#include "platform/records_control.h"
 #include "platform/run_end.h"
 #include "platform/settings_control.h"
 #include "platform/speaker_control.h"
@@ -43,19 +45,6 @@ void complain(const std::string& text)
 std::string cannot_write(const char* path, int error)
 {
     return std::string("cannot write ") + path + ": " + std::strerror(error);
-}
-
-// The installed data beside the binary: bin/zaldor finds share/zaldor/, so
-// an installation works wherever it was put, and so does the build tree.
-std::string installed_data_folder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return "";
-    }
-    const std::filesystem::path binary(std::string(path, static_cast<size_t>(n)));
-    return (binary.parent_path().parent_path() / "share" / "zaldor").lexically_normal().string();
 }
 
 // Where the data files are looked for, in order: --data, $ZALDOR_DATA, the
@@ -206,6 +195,21 @@ int run_program(int argc, char** argv, int (*game_main)())
                                                     : script.seed >= 0 ? script.seed
                                                                        : time(nullptr) & 0xFFFF);
 
+    // What the script's header lines start the run from; the script itself
+    // is handed to the key queue below.
+    const uint8_t script_level = script.level;
+    const bool script_records = script.has_records;
+    const uint32_t script_maxscore = script.maxscore;
+    const uint16_t script_maxlines = script.maxlines;
+    std::optional<PlayerSettings> script_settings;
+    if (script.has_keys || script.sound_off) {
+        script_settings = default_settings();
+        if (script.has_keys) {
+            std::copy(std::begin(script.keys), std::end(script.keys), script_settings->keys);
+        }
+        script_settings->sound_on = !script.sound_off;
+    }
+
     reset_clock(scripted, last_stamp, o.until >= 0 ? o.until : NO_LIMIT,
                 script.end_mark >= 0 ? script.end_mark : NO_LIMIT);
     reset_keyboard(std::move(script), !scripted);
@@ -214,10 +218,20 @@ int run_program(int argc, char** argv, int (*game_main)())
     set_run_seed(seed);
     close_text_file();
     set_data_folders(data_folder_list(o.data));
-    choose_start_level(static_cast<uint8_t>(o.level));
-    // Settings are a player's: kept only in live play on a device that keeps
-    // them, never in a replay, a check or with --defaults.
-    keep_settings_in(device->keeps_settings && !scripted && !o.defaults ? user_settings_path() : "");
+    // A command-line --level wins over the script's level line.
+    choose_start_level(static_cast<uint8_t>(o.level > 0 ? o.level : script_level), o.level == 0 && script_level > 0);
+    // Settings and records are a player's: kept only in live play on a
+    // device that keeps them, never in a replay, a check or with --defaults.
+    // A replay starts from what its script's header lines say instead.
+    const bool keeps = !scripted && !o.defaults;
+    keep_settings_in(device->keeps_settings && keeps ? user_settings_path() : "");
+    keep_records_in(keeps ? device->records : nullptr);
+    if (script_settings.has_value()) {
+        start_settings_from_script(*script_settings);
+    }
+    if (script_records) {
+        start_records_from_script(script_maxscore, script_maxlines);
+    }
 
     if (!open_outputs(o, seed)) {
         reset_shots();
@@ -242,7 +256,8 @@ int run_program(int argc, char** argv, int (*game_main)())
     close_display();
     close_text_file();
     keep_settings_in("");
-    choose_start_level(0);
+    keep_records_in(nullptr);
+    choose_start_level(0, false);
     set_data_folders({""});
     device = &HEADLESS_DEVICE;
     return ok ? status : 73;

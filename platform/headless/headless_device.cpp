@@ -34,6 +34,6 @@ void no_tone(int64_t, uint32_t) { }
 
 }
 
-const Device HEADLESS_DEVICE = {open_nothing, nothing, no_sleep, no_key, no_keys, nothing, no_tone, false};
-const Device CHECK_DEVICE = {end_check, nothing, no_sleep, no_key, no_keys, nothing, no_tone, false};
+const Device HEADLESS_DEVICE = {open_nothing, nothing, no_sleep, no_key, no_keys, nothing, no_tone, false, nullptr};
+const Device CHECK_DEVICE = {end_check, nothing, no_sleep, no_key, no_keys, nothing, no_tone, false, nullptr};
 const Device* device = &HEADLESS_DEVICE;

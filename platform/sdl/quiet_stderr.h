@@ -1,6 +1,4 @@
-// Keeps the libraries under SDL from writing to standard error while a
-// device is probed: the game's only word on a missing display is its own
-// message. Private to the platform: the game never includes it.
+// Standard error kept quiet while SDL probes a device: the game's only word on a missing display is its own. Private to the platform: the game never includes it.
 #pragma once
 #include <fcntl.h>
 #include <unistd.h>

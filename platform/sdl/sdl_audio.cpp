@@ -1,5 +1,4 @@
-// The speaker through the audio device: tone changes queued on game time and
-// played from the shared square-wave generator.
+// The speaker through the audio device: tone changes queued on game time, played from the shared square wave.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>

@@ -1,5 +1,4 @@
-// The speaker through the audio device: tone changes queued on game time and
-// played from the shared square-wave generator. Private to the platform: the game never includes it.
+// The speaker through the audio device: tone changes queued on game time, played from the shared square wave. Private to the platform: the game never includes it.
 #pragma once
 #include <cstdint>
 

@@ -10,6 +10,7 @@
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/records_file.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/start_environment.h"
@@ -143,4 +144,4 @@ bool open_window()
 
 const Device SCREEN_DEVICE = {
     open_window, close_window, sleep_until_in_window, wait_for_key_in_window, take_buffered_keys, show_now_in_window,
-    audio_tone,  true};
+    audio_tone,  true,         &RECORDS_FILE};

@@ -1,5 +1,4 @@
-// Gamepads through SDL's game controller API, hot-plugged: their buttons give the bytes of the keys the player set.
-// Private to the platform: the game never includes it.
+// Gamepads through SDL's game controller API, hot-plugged: their buttons give the bytes of the keys the player set. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 

@@ -1,5 +1,6 @@
 // SDL's key events as the bytes a PC keyboard gave the game.
 #include "platform/sdl/sdl_keys.h"
+
 #include "platform/code_page.h"
 #include "platform/pc_keys.h"
 

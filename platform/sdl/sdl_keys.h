@@ -1,6 +1,7 @@
 // SDL's key events as the bytes a PC keyboard gave the game. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
+
 #include <cstdint>
 
 // The bytes of a key press that types no text of its own: control keys,

@@ -1,5 +1,4 @@
-// What a window shows, read back as the page's colour numbers: the capture a test asks for, and the tests' own look.
-// Private to the platform: the game never includes it.
+// What a window shows, read back as the page's colour numbers: the capture a test asks for, and the tests' own look. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 

@@ -1,13 +1,13 @@
-// The X connection under SDL: a cheap look and a wait on it, our window
-// destroyed from outside, and a look for direct rendering before any window.
+// The X connection under SDL: a cheap look and a wait on it, our window destroyed from outside, direct rendering.
 #include "platform/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
+
+#include <cstring>
+
 #include <dirent.h>
 #include <poll.h>
 #include <time.h>
-
-#include <cstring>
 
 #include "platform/held_clock.h"
 #include "platform/sdl/quiet_stderr.h"

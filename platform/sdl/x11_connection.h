@@ -1,6 +1,4 @@
-// The window system under SDL, where SDL leaves things to us: a cheap look and
-// a wait on its connection, the window destroyed from outside, and whether the
-// display draws with a graphics card. Private to the platform: the game never includes it.
+// The window system where SDL leaves it to us: a look and a wait on its connection, the window destroyed, the graphics card. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 

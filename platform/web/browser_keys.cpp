@@ -1,9 +1,10 @@
 // The browser's key events as the bytes a PC keyboard gave the game.
 #include "platform/web/browser_keys.h"
-#include "platform/code_page.h"
-#include "platform/pc_keys.h"
 
 #include <cstring>
+
+#include "platform/code_page.h"
+#include "platform/pc_keys.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -156,6 +157,9 @@ bool open_page()
     must_repaint = true;
     presented.filled = false;
     present();
+    // The browser gets a turn before the game draws on, so loading and the
+    // first screen are not one long task that keeps the page from answering.
+    take_turn(wall_ns());
     settings_shown = current_settings();
     page_settings(settings_text(settings_shown).c_str());
     listen_to_trace(hear_trace);
@@ -272,16 +276,34 @@ void tone(int64_t t, uint32_t hz)
     last_tone = wall_ns();
 }
 
+// Keys the browser keeps for itself (help, reload, full screen, moving the
+// focus, leaving full screen) unless the player made one of them a play key:
+// the function keys, Tab and Esc. The game still gets them.
+bool browser_keeps(const uint8_t* b, int n)
+{
+    const PlayerSettings& now = current_settings();
+    for (int i = 0; i < 8; i++) {
+        const bool extended = n == 2 && b[0] == 0;
+        if (now.extended[i] == extended && now.keys[i] == b[n - 1]) {
+            return false;
+        }
+    }
+    if (n == 1) {
+        return b[0] == '\t' || b[0] == 27;
+    }
+    const uint8_t scan = b[1];
+    return b[0] == 0 && ((scan >= 59 && scan <= 68) || scan == 133 || scan == 134);
+}
+
 }
 
 // The page keeps no settings: every visit starts from the defaults.
-const Device SCREEN_DEVICE = {open_page,          close_page, sleep_until, wait_for_key,
-                              take_buffered_keys, show_now,   tone,        false};
+const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys,
+                              show_now,  tone,       false,       nullptr};
 
 // Called by the page's script on each key press with the event's key and
 // code. Returns 1 when the browser's own action for the key is to be
-// blocked: the key is the game's. The function keys go to the game and
-// keep their action too (F5 reloads, F11 fills the screen).
+// blocked: the key is the game's and the browser does not keep it.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
 {
     if (std::strcmp(code, "Pause") == 0) {
@@ -290,11 +312,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
     }
     uint8_t b[2];
     const int n = browser_key_bytes(key, code, b);
-    if (n > 0) {
-        press_unless_paused(b, n);
+    if (n == 0) {
+        return 0;
     }
-    const bool function_key = key[0] == 'F' && key[1] >= '1' && key[1] <= '9';
-    return n > 0 && !function_key ? 1 : 0;
+    press_unless_paused(b, n);
+    return browser_keeps(b, n) ? 0 : 1;
 }
 
 // A button of the page presses a key, named as key scripts name it

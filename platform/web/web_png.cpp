@@ -1,8 +1,7 @@
-// The page writes no shot files: it has no file system of the player's to
-// write to, and libpng is not built for the browser.
-#include "platform/png.h"
-
+// PNG writing in the browser, which writes none: no file system of the player's, and no libpng built for it.
 #include <cerrno>
+
+#include "platform/png.h"
 
 bool write_png(const char*, const uint8_t*, int, int)
 {

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-static void check_level_table()
+namespace {
+
+void check_level_table()
 {
     if (lastlevel < 2 || lastlevel > 151) {
         __builtin_trap();
@@ -43,6 +45,8 @@ static void check_level_table()
         }
     }
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

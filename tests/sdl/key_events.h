@@ -1,7 +1,8 @@
 // Window events as a player's keyboard gives them, pushed into SDL's queue for the window device to read.
 #pragma once
-#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <cstring>

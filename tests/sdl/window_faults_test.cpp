@@ -1,27 +1,30 @@
-// Faults met in the window: no audio device, the window closed or destroyed at
-// any moment, and what must hold whatever ended the run: the sound as the WAV
-// has it, a recording that replays to the same game, the headless stop rules.
+// Faults met in the window (no audio device, the window closed or destroyed), and what holds whatever ended the run.
+//
+// Whatever ended it, the sound is what the WAV has, a recording replays to
+// the same game, and the headless stop rules hold.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-
 #include <SDL_syswm.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "game/program.h"
 #include "platform/clock.h"
 #include "platform/clock_control.h"
 #include "platform/held_clock.h"
+#include "platform/sdl/records_file.h"
 #include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
@@ -383,4 +386,71 @@ TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
     std::memcpy(&data_size, wav.data() + 40, 4);
     EXPECT_EQ(data_size, wav.size() - 44) << "the WAV was not finished";
     EXPECT_NE(read_file(d / "rec").find("\n# end "), std::string::npos) << "the recording does not say where it ended";
+}
+
+// Live play keeps each level file's records: a run starts from those kept
+// for the campaign, its recording says so and replays to the same trace,
+// and the records are written back; --defaults neither reads nor writes them.
+TEST_F(WindowFaults, LivePlayStartsFromKeptRecordsAndItsRecordingReplays)
+{
+    DataFolder d;
+    ScopedEnvironment config("XDG_CONFIG_HOME", d / "config");
+    ScopedEnvironment data_home("XDG_DATA_HOME", d / "data");
+    const std::string campaign = RECORDS_FILE.identify(d / "levels.dat");
+    ASSERT_EQ(campaign.size(), 64u);
+    const std::string records = d / "data/zaldor/records";
+    std::filesystem::create_directories(d / "data/zaldor");
+    const std::string kept = campaign + " 5000 40\n";
+    write_file(records, kept);
+
+    // A game quit at once: space, a key for the stage card, the quit key,
+    // a key for each game over screen; then the window is closed.
+    // The first game over screen comes after the speaker's sweep.
+    auto player = [] {
+        const struct {
+            int after_ms;
+            SDL_Scancode scan;
+            const char* text;
+        } keys[] = {{1500, SDL_SCANCODE_SPACE, " "},
+                    {1500, SDL_SCANCODE_X, "x"},
+                    {700, SDL_SCANCODE_Q, "q"},
+                    {3500, SDL_SCANCODE_X, "x"},
+                    {1500, SDL_SCANCODE_X, "x"}};
+        for (const auto& k : keys) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(k.after_ms));
+            press(k.scan, k.text[0], 0, k.text);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        push(q);
+    };
+    for (bool defaults : {true, false}) {
+        SCOPED_TRACE(defaults ? "--defaults" : "kept records");
+        std::thread playing(player);
+        std::vector<std::string> args = {"--record", d / "rec", "--trace", d / "t-live"};
+        if (defaults) {
+            args.push_back("--defaults");
+        }
+        RunResult live = run_in_process(args, program_main);
+        playing.join();
+        ASSERT_EQ(live.status, 0) << live.err;
+        const std::vector<TraceEvent> seen = events_of_kind(read_trace(d / "t-live"), "records");
+        ASSERT_EQ(seen.size(), 1u) << read_file(d / "t-live");
+        EXPECT_EQ(seen[0].number("maxscore"), defaults ? 0 : 5000);
+        EXPECT_EQ(seen[0].number("maxlines"), defaults ? 0 : 40);
+        const std::vector<std::string> recording = lines_of(read_file(d / "rec"));
+        ASSERT_GE(recording.size(), 2u);
+        EXPECT_EQ(recording[1] == "records 5000 40", !defaults) << recording[1];
+        if (defaults) {
+            EXPECT_EQ(read_file(records), kept) << "--defaults wrote the records";
+            continue;
+        }
+        // Written back after the game over screen, the file whole and its own.
+        EXPECT_NE(read_file(records), kept);
+        EXPECT_NE(read_file(records).find(kept), std::string::npos) << read_file(records);
+        RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
+    }
 }

@@ -1,8 +1,9 @@
-// The window device: key events to bytes, the speaker's mixer, and a real
-// window on a virtual X server (picture, keyboard, clock, the whole program).
-#include <SDL.h>
+// The window device: key events to bytes, the speaker's mixer, and a real window on a virtual X server.
+//
+// On the X server: the picture, the keyboard, the clock, the whole program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/device.h"
 #include "platform/graphics.h"

@@ -1,6 +1,8 @@
-// The test fixtures every test shares: a temporary folder, one holding the game's data, files read and written whole.
+// The test fixtures every test shares: a temporary folder, one holding the game's data, files read and written whole, an environment variable set for a while.
 #pragma once
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,3 +58,27 @@ std::vector<std::string> lines_of(const std::string& text);
 // The program copied alone into a folder of its own, with no data installed
 // beside it: for runs that must find no data file but their current folder's.
 const std::string& lone_binary();
+
+// An environment variable set for one test and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};

@@ -1,4 +1,5 @@
 // The level editor driven in headless Chromium, its work checked by the native program.
+//
 // It loads the campaign, changes a level's lines and paints three bricks,
 // downloads the file and has "zaldor --check" read it and a headless run
 // play that level and show the bricks; a bad value must show the loader's
@@ -11,14 +12,14 @@
 // starts beside the game's own picture of it; the designer's numbers; the
 // page on a phone; a page that cannot start; its markup and accessibility.
 // Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
+//   (after "npm ci" in drivers/ and tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { firstTab, openBrowser, servePage } from './browser_page.mjs';
+import { firstTab, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks, htmlErrors, seriousAxeViolations } from './checks.mjs';
 import { readPng } from './png.mjs';
 

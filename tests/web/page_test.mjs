@@ -1,4 +1,5 @@
 // The browser page played in headless Chromium, checked against the headless program.
+//
 // A game is played with the keys; the recording the page offers for download
 // must be the keys read, the headless program's replay of that file must give
 // the events the page heard and its shots the canvas at the same game times,
@@ -12,12 +13,12 @@
 // raise no error while it plays. Processor time, key latency and the fall
 // period are measured by the benchmarks in bench/, not here.
 // Usage: node tests/web/page_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
-//   (after "npm ci" in tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
+//   (after "npm ci" in drivers/; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { PHONE, firstTab, loadGame, openBrowser, servePage } from './browser_page.mjs';
+import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
 import { check, endChecks } from './checks.mjs';
 import { readPng } from './png.mjs';
 
@@ -125,12 +126,20 @@ async function downloadRecording(page, name) {
   return file;
 }
 
-// What the page's message box says, and whether it is seen.
+// Two frames later: the page has sized the picture to a new window.
+function afterFrames(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+// What the page's message box says, whether it is seen, how many elements
+// its text holds (none: it is shown as text) and the labels of its buttons.
 function message(page) {
   return page.evaluate(() => {
     const box = document.getElementById('message');
-    return { seen: !box.hidden && getComputedStyle(box).display !== 'none', text: box.textContent,
-      elements: box.querySelectorAll('*').length };
+    const text = document.getElementById('message-text');
+    return { seen: !box.hidden && getComputedStyle(box).display !== 'none', text: text.textContent,
+      elements: text.querySelectorAll('*').length,
+      buttons: [...document.querySelectorAll('#message-actions button')].map((b) => b.textContent) };
   });
 }
 
@@ -163,6 +172,7 @@ try {
   check(title.width === WIDTH && title.height === HEIGHT, `the canvas is ${WIDTH}x${HEIGHT}`);
   // At 1366x768 the picture's pixels are 2x2 whole pixels; filling the screen, it is the largest 4:3.
   await page.setViewportSize({ width: 1366, height: 768 });
+  await afterFrames(page);
   const shownSize = () => page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight]);
   const whole = await shownSize();
   await page.click('#scaling');
@@ -227,8 +237,8 @@ try {
   // The recording loaded from its file replays in the page, at real speed,
   // to the same events and pictures.
   await page.setInputFiles('#script-file', recordingFile);
-  await page.waitForURL(/\?replay$/);
-  await page.waitForFunction(() => window.zaldor && window.zaldor.firstPicture !== null, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.zaldor.replaying && window.zaldor.firstPicture !== null, null,
+    { timeout: 20000 });
   check((await page.textContent('#hint')).includes('Replaying “recording.txt”'), 'the page says which script it replays');
   let replayed = await takeCanvas(page);
   for (let i = 0; i < 100 && replayed.t < lastStamp(recording) + 500; i++) {
@@ -361,14 +371,13 @@ try {
   ];
   for (const [query, words] of badAddresses) {
     const tab = await browser.newPage();
-    const asked = [];
-    tab.on('request', (r) => asked.push(r.url()));
     await tab.goto(address + '?' + query);
     const m = await waitForFailure(tab);
     const given = new URLSearchParams(query).values().next().value;
-    const quiet = await tab.evaluate(() => window.injected === undefined && window.zaldor.firstPicture === null);
-    check(m.seen && !m.text.includes('\n') && m.text.includes(words) && m.text.includes(given) && m.elements === 1 &&
-      quiet && !asked.some((u) => u.endsWith('zaldor.js')),
+    const quiet = await tab.evaluate(() => window.injected === undefined && window.zaldor.firstPicture === null &&
+      window.createZaldor === undefined);
+    check(m.seen && !m.text.includes('\n') && m.text.includes(words) && m.text.includes(given) && m.elements === 0 &&
+      quiet,
       `?${decodeURIComponent(query)}: one line of text and no game: ${JSON.stringify(m.text)}`);
     await tab.close();
   }
@@ -411,6 +420,11 @@ try {
       check(header && header.toString('latin1', 1, 4) === 'PNG' && header.readUInt32BE(16) === side &&
         header.readUInt32BE(20) === side && icon.type === 'image/png', `the manifest's ${side}x${side} icon is a PNG of that size`);
     }
+    const maskable = manifest.icons.find((i) => String(i.purpose).split(' ').includes('maskable'));
+    const maskablePng = maskable && Buffer.from(await tab.evaluate((src) => fetch(src).then((r) => r.arrayBuffer())
+      .then((b) => [...new Uint8Array(b, 0, 24)]), new URL(maskable.src, manifestUrl).href));
+    check(maskablePng && maskablePng.toString('latin1', 1, 4) === 'PNG' && maskablePng.readUInt32BE(16) === 512,
+      'the manifest offers a maskable 512x512 icon');
     const controlled = await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
       { timeout: 15000 }).then(() => true, () => false);
     check(controlled, 'the service worker registers and takes the page');

@@ -1,85 +1,72 @@
 // The page around the game: what the address asks for, the picture fitted to the window, keys and touch buttons, Web Audio, recordings and replays, and a plain word when the game cannot go on.
 'use strict';
 
-var Module = (function () {
+(function () {
   const body = document.body;
+  const screenBox = document.getElementById('screen-box');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const picture = new ImageData(640, 350);
-  const bar = document.getElementById('bar');
+  const smooth = document.getElementById('smooth');
+  const smoothContext = smooth.getContext('2d', { alpha: false });
   const hint = document.getElementById('hint');
   const sign = document.getElementById('sign');
+  const note = document.getElementById('note');
+  const noteText = document.getElementById('note-text');
+  const noteAction = document.getElementById('note-action');
   const message = document.getElementById('message');
   const messageText = document.getElementById('message-text');
-  const pauseButton = document.getElementById('pause');
+  const messageActions = document.getElementById('message-actions');
+  const pauseButtons = document.querySelectorAll('#pause, .pause-button');
   const fullScreenButton = document.getElementById('full-screen');
   const scalingButton = document.getElementById('scaling');
   const recordingButton = document.getElementById('recording');
   const replayButton = document.getElementById('replay');
   const scriptFile = document.getElementById('script-file');
 
-  // The page's storage. The level editor leaves the text of the levels.dat
-  // to play under EDITOR_LEVELS and opens this page with ?levels=editor
-  // (and ?level=N to start at level N). The recording of the last game
-  // played stays under RECORDING until the next game starts. A key script
-  // to replay waits under REPLAY (and its file's name under REPLAY_NAME) in
-  // the tab's session while the page reloads to play it. FILL says whether
-  // the player chose to fill the screen rather than keep whole pixels.
-  const EDITOR_LEVELS = 'zaldor.editor.levels';
-  const RECORDING = 'zaldor.recording';
-  const REPLAY = 'zaldor.replay';
-  const REPLAY_NAME = 'zaldor.replay.name';
-  const FILL = 'zaldor.fill';
-  // Where the page's file system keeps what it hands the game.
-  const RECORDING_FILE = '/recording.txt';
-  const REPLAY_FILE = '/replay.txt';
-  const LEVELS_FILE = '/levels.dat';
-  // A key script larger than this is no recording of a game.
-  const MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
-
-  // What a test (or a curious player) may look at from the console.
-  const state = { firstPicture: null, ended: false, failure: null, phase: 'menu', events: [] };
+  // What a test (or a curious player) may look at from the console; the
+  // game now playing is window.Module.
+  const state = { firstPicture: null, ended: false, failure: null, phase: 'menu', events: [], replaying: false };
   window.zaldor = state;
 
-  let running = false;     // the game is loading or playing: it has neither ended nor failed
-  let opened = false;      // the game has opened its display: it takes keys
-  let failed = false;
+  // ---- Messages: a box over the page, a line at its foot.
 
-  function playing() {
-    return running && opened;
-  }
+  let messageOpen = false;
 
-  // Tells the player, in a box over the page, as plain text whatever it holds.
-  function say(text, failure) {
+  // Tells the player, in a box over the page, as plain text whatever it
+  // holds. actions are [label, what it does] buttons, each of which also
+  // closes the box; a failure without actions cannot be closed.
+  function say(text, options = {}) {
+    const actions = options.actions || (options.failure ? [] : [['OK', function () {}]]);
     messageText.textContent = text;
-    message.classList.toggle('failure', failure);
+    message.classList.toggle('failure', options.failure === true);
+    messageActions.replaceChildren();
+    for (const [label, act] of actions) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.addEventListener('click', function () {
+        message.hidden = true;
+        messageOpen = false;
+        act();
+      });
+      messageActions.append(button);
+    }
     message.hidden = false;
+    messageOpen = true;
+    if (messageActions.firstChild) {
+      messageActions.firstChild.focus();
+    }
   }
 
-  // A word about a file while the game goes on is put away by a click or touch.
-  message.addEventListener('click', function () {
-    if (running) {
-      message.hidden = true;
-    }
-  });
-
-  function stopGame() {
-    running = false;
-    state.ended = true;
-    closeAudio();
-    clearInterval(keepTimer);
-  }
-
-  // The game cannot start, or stopped where it should not have.
-  function fail(text) {
-    if (failed) {
-      return;
-    }
-    failed = true;
-    state.failure = text;
-    keepRecording();
-    stopGame();
-    say(text, true);
+  // One line at the foot of the page, with a button that acts and puts it away.
+  function sayInLine(text, label, act) {
+    noteText.textContent = text;
+    noteAction.textContent = label;
+    noteAction.onclick = function () {
+      note.hidden = true;
+      act();
+    };
+    note.hidden = false;
   }
 
   // Text from outside (the address, a file), cut short for a message.
@@ -88,21 +75,62 @@ var Module = (function () {
     return '“' + shown + '”';
   }
 
-  // What the address asks for: ?seed=N plays the game of that seed,
+  // ---- Storage. The level editor leaves the text of the levels.dat to play
+  // under EDITOR_LEVELS and opens this page with ?levels=editor (and
+  // ?level=N to start at level N). The recording of the last game played
+  // stays under RECORDING until the next game starts. FILL says whether the
+  // player chose to fill the screen rather than keep whole pixels. A browser
+  // that keeps no site data for the page refuses even to be asked: the page
+  // then plays on and keeps the recording in memory only.
+  const EDITOR_LEVELS = 'zaldor.editor.levels';
+  const RECORDING = 'zaldor.recording';
+  const FILL = 'zaldor.fill';
+
+  const storage = (function () {
+    try {
+      const s = window.localStorage;
+      s.getItem(FILL);
+      return s;
+    } catch (e) {
+      return null;
+    }
+  })();
+
+  function kept(key) {
+    try {
+      return storage !== null ? storage.getItem(key) : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function keep(key, value) {
+    try {
+      if (storage !== null) {
+        storage.setItem(key, value);
+        return true;
+      }
+    } catch (e) {
+      // Storage full: what is in memory still serves this visit.
+    }
+    return false;
+  }
+
+  // ---- What the address asks for: ?seed=N plays the game of that seed,
   // ?level=N starts the first game at level N, ?levels=editor plays the
-  // level editor's file, ?replay plays back the key script loaded with the
-  // replay button. Each value is checked here, so a bad one is one line on
-  // the page and the game does not start.
+  // level editor's file. Each value is checked here, so a bad one is one
+  // line on the page and the game does not start.
   const query = new URLSearchParams(location.search);
   const args = [];
-  const filesToWrite = [];
+  const levelFiles = [];
   let problem = null;
   const seed = query.get('seed');
   if (seed !== null) {
     if (/^[0-9]{1,5}$/.test(seed) && Number(seed) <= 65535) {
       args.push('--seed', String(Number(seed)));
     } else {
-      problem = `The address asks for the seed ${quoted(seed)}, but a seed is a whole number from 0 to 65535.`;
+      problem = `The address asks for the seed ${quoted(seed)}, but a seed is a whole number from 0 to 65535: ` +
+        'mend ?seed= in the address, or leave it out for a new game each time.';
     }
   }
   const level = query.get('level');
@@ -110,104 +138,128 @@ var Module = (function () {
     if (/^[0-9]{1,3}$/.test(level) && Number(level) >= 1 && Number(level) <= 255) {
       args.push('--level', String(Number(level)));
     } else {
-      problem = `The address asks for the level ${quoted(level)}, but a level is a whole number from 1 to the closing level.`;
+      problem = `The address asks for the level ${quoted(level)}, but a level is a whole number from 1 to the ` +
+        'closing level: mend ?level= in the address, or leave it out to start from the title.';
     }
   }
   const levels = query.get('levels');
   if (levels !== null && problem === null) {
-    const text = levels === 'editor' ? localStorage.getItem(EDITOR_LEVELS) : null;
+    const text = levels === 'editor' ? kept(EDITOR_LEVELS) : null;
     if (levels !== 'editor') {
-      problem = `The address asks for the levels ${quoted(levels)}, but the only other levels the page plays are the editor's (?levels=editor).`;
+      problem = `The address asks for the levels ${quoted(levels)}, but the only other levels the page plays are ` +
+        'the editor\'s (?levels=editor).';
+    } else if (storage === null) {
+      problem = 'The address asks for the level editor\'s levels, but this browser keeps no site data for the page, ' +
+        'so the editor cannot hand them over: allow the site to keep data, then open the page from the editor again.';
     } else if (text === null) {
-      problem = 'The address asks for the level editor\'s levels, but the editor has left none in this browser: open the page from the editor.';
+      problem = 'The address asks for the level editor\'s levels, but the editor has left none in this browser: ' +
+        'open the page from the editor.';
     } else {
-      filesToWrite.push([LEVELS_FILE, text]);
+      levelFiles.push(['/levels.dat', text]);
     }
   }
-  const replaying = query.has('replay');
-  let replayName = '';
-  if (replaying && problem === null) {
-    const script = sessionStorage.getItem(REPLAY);
-    replayName = sessionStorage.getItem(REPLAY_NAME) || 'the key script';
-    if (script === null) {
-      problem = 'There is nothing to replay in this tab: load a key script with “replay a key script”.';
-    } else {
-      filesToWrite.push([REPLAY_FILE, script]);
-      args.push('--keys', REPLAY_FILE);
-    }
-  }
-  if (!replaying) {
-    args.push('--record', RECORDING_FILE);
+  if (location.protocol === 'file:') {
+    problem = 'ZALDOR cannot start from a page opened as a file: browsers do not let such a page load the game\'s ' +
+      'WebAssembly. Serve the page\'s folder with a web server (tools/web.sh serve, or any other) and open its ' +
+      'http:// address.';
+  } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    problem = 'ZALDOR needs WebAssembly, which this browser lacks or has turned off. Open the page in a current ' +
+      'browser, or turn WebAssembly on.';
   }
 
-  // The picture: whole device pixels for each of its pixels when the box
-  // holds it at least once over, each pixel as near the shape it had on the
-  // 4:3 monitors it was made for (1.37 times as tall as wide) as the box
-  // allows, and never wider than tall nor more than twice as tall; otherwise,
-  // or when the player asks to fill the screen, the largest 4:3 that fits.
+  // ---- The picture: whole device pixels for each of its pixels when the
+  // box holds it at least once over, each pixel as near the shape it had on
+  // the 4:3 monitors it was made for (1.37 times as tall as wide) as the box
+  // allows, and never wider than tall nor more than twice as tall. Otherwise,
+  // or when the player asks to fill the screen, the largest 4:3 that fits,
+  // scaled "sharp bilinear": the picture is first made larger by whole
+  // factors across and down, pixels copied, then smoothed only over the last
+  // fraction, so every pixel keeps the same size and only its edges blend.
   const PIXEL_SHAPE = 480 / 350;
-  let fill = localStorage.getItem(FILL) === '1';
+  let fill = kept(FILL) === '1';
+  let smoothScale = null;   // [across, down] of the smoothed copy; null: whole pixels shown
 
-  function pictureSize(boxWidth, boxHeight) {
-    const ratio = window.devicePixelRatio || 1;
-    if (!fill && boxWidth >= 640 && boxHeight >= 350) {
-      const width = Math.floor(boxWidth * ratio);
-      const height = Math.floor(boxHeight * ratio);
-      for (let down = Math.floor(height / 350); down >= 1; down--) {
-        let best = 0;
-        for (let across = Math.ceil(down / 2); across <= down && across * 640 <= width; across++) {
-          if (best === 0 || Math.abs(Math.log(down / across / PIXEL_SHAPE)) < Math.abs(Math.log(down / best / PIXEL_SHAPE))) {
-            best = across;
-          }
-        }
-        if (best > 0) {
-          return { width: (640 * best) / ratio, height: (350 * down) / ratio };
+  function wholePixels(boxWidth, boxHeight, ratio) {
+    if (boxWidth < 640 || boxHeight < 350) {
+      return null;
+    }
+    const width = Math.floor(boxWidth * ratio);
+    const height = Math.floor(boxHeight * ratio);
+    for (let down = Math.floor(height / 350); down >= 1; down--) {
+      let best = 0;
+      for (let across = Math.ceil(down / 2); across <= down && across * 640 <= width; across++) {
+        if (best === 0 || Math.abs(Math.log(down / across / PIXEL_SHAPE)) < Math.abs(Math.log(down / best / PIXEL_SHAPE))) {
+          best = across;
         }
       }
+      if (best > 0) {
+        return { width: (640 * best) / ratio, height: (350 * down) / ratio };
+      }
     }
+    return null;
+  }
+
+  function filled(boxWidth, boxHeight, ratio) {
     let width = Math.min(boxWidth, (boxHeight * 4) / 3);
     width = Math.max(Math.floor(width * ratio), 160) / ratio;
     return { width, height: Math.floor((width * 3 * ratio) / 4) / ratio };
   }
 
-  // Room the buttons keep beside or below the picture on a touch screen.
-  const PAD_WIDTH = 140;
-  const PAD_HEIGHT = 210;
-
   function fit() {
-    const touch = body.classList.contains('touch');
-    const portrait = window.innerHeight >= window.innerWidth;
-    body.classList.toggle('portrait', touch && portrait);
-    body.classList.toggle('landscape', touch && !portrait);
-    let boxWidth = window.innerWidth;
-    let boxHeight = window.innerHeight - bar.offsetHeight - hint.offsetHeight;
-    if (touch && portrait) {
-      boxHeight = window.innerHeight - bar.offsetHeight - PAD_HEIGHT;
-    } else if (touch) {
-      boxWidth = window.innerWidth - 2 * PAD_WIDTH;
-      boxHeight = window.innerHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const boxWidth = Math.max(screenBox.clientWidth, 160);
+    const boxHeight = Math.max(screenBox.clientHeight, 120);
+    const whole = wholePixels(boxWidth, boxHeight, ratio);
+    const size = whole !== null && !fill ? whole : filled(boxWidth, boxHeight, ratio);
+    // Filling makes a difference only where whole pixels fit.
+    scalingButton.classList.toggle('unavailable', whole === null);
+    for (const c of [canvas, smooth]) {
+      c.style.width = size.width + 'px';
+      c.style.height = size.height + 'px';
     }
-    const size = pictureSize(Math.max(boxWidth, 160), Math.max(boxHeight, 120));
-    canvas.style.width = size.width + 'px';
-    canvas.style.height = size.height + 'px';
+    const across = Math.max(1, Math.floor((size.width * ratio) / 640));
+    const down = Math.max(1, Math.floor((size.height * ratio) / 350));
+    // At whole factors of 1 the picture itself is smoothed: no copy needed.
+    screenBox.classList.toggle('soft', size !== whole && across === 1 && down === 1);
+    if (size === whole || (across === 1 && down === 1)) {
+      smoothScale = null;
+    } else {
+      if (smoothScale === null || smoothScale[0] !== across || smoothScale[1] !== down) {
+        smoothScale = [across, down];
+        smooth.width = 640 * across;
+        smooth.height = 350 * down;
+        smoothContext.imageSmoothingEnabled = false;
+      }
+      copySmooth(0, 350);
+    }
+    screenBox.classList.toggle('whole', smoothScale === null);
+    screenBox.classList.toggle('smooth', smoothScale !== null);
   }
-  window.addEventListener('resize', fit);
 
+  function copySmooth(from, rows) {
+    if (smoothScale !== null && rows > 0) {
+      const [across, down] = smoothScale;
+      smoothContext.drawImage(canvas, 0, from, 640, rows, 0, from * down, 640 * across, rows * down);
+    }
+  }
+
+  // The box changes with the window, the bars and the touch buttons; the
+  // observer sizes the picture before the change is painted.
+  new ResizeObserver(fit).observe(screenBox);
+
+  function showScaling() {
+    scalingButton.textContent = fill ? 'whole pixels' : 'fill the screen';
+  }
   scalingButton.addEventListener('click', function () {
     fill = !fill;
-    try {
-      localStorage.setItem(FILL, fill ? '1' : '0');
-    } catch (e) {
-      // A browser that keeps nothing still scales as asked for this visit.
-    }
-    scalingButton.textContent = fill ? 'whole pixels' : 'fill the screen';
+    keep(FILL, fill ? '1' : '0');
+    showScaling();
     scalingButton.blur();
     fit();
   });
-  scalingButton.textContent = fill ? 'whole pixels' : 'fill the screen';
+  showScaling();
 
   if (document.fullscreenEnabled) {
-    fullScreenButton.hidden = false;
     fullScreenButton.addEventListener('click', function () {
       if (document.fullscreenElement) {
         document.exitFullscreen().catch(function () {});
@@ -219,18 +271,21 @@ var Module = (function () {
     document.addEventListener('fullscreenchange', function () {
       fullScreenButton.textContent = document.fullscreenElement ? 'leave full screen' : 'full screen';
     });
+  } else {
+    fullScreenButton.hidden = true;
   }
 
-  // The touch buttons show on a touch screen and hide once a keyboard is
-  // used; a touch brings them back.
+  // The touch buttons show on a touch screen (the page's first script says
+  // so before the first paint) and hide once a keyboard is used; a touch
+  // brings them back.
   function showTouch(on) {
     if (body.classList.contains('touch') !== on) {
       body.classList.toggle('touch', on);
-      fit();
+      showPaused();
     }
   }
 
-  // The speaker: one square wave whose frequency and loudness change at
+  // ---- The speaker: one square wave whose frequency and loudness change at
   // times laid out on game time, so tones of a millisecond keep their length.
   const AMPLITUDE = 0.25;    // the +-8192 of a 16-bit sample
   // s ahead of the audio clock a change is laid out: the game runs once a
@@ -371,11 +426,12 @@ var Module = (function () {
     runAudio();
   }
 
-  function closeAudio() {
-    clearTimeout(restTimer);
-    if (audio !== null) {
-      audio.close().catch(function () {});
-      audio = null;
+  // A game that ends leaves the speaker silent.
+  function silence() {
+    current = 0;
+    pending = [];
+    if (sounding()) {
+      apply();
     }
   }
 
@@ -403,23 +459,294 @@ var Module = (function () {
     }
   }
 
-  // The browser's turn while the game waits: it ends at its time, or at
-  // once when the player does something the game must see.
-  let wakeGame = null;
-  let turnTimer = 0;
+  // ---- The game. Each game is a fresh instance of the compiled program
+  // (zaldor.js's createZaldor), run with its own arguments: the address's,
+  // or a key script to replay. A game that is left (for a replay, or a new
+  // game) is dropped where it waits and never woken again.
+  const RECORDING_FILE = '/recording.txt';
+  const REPLAY_FILE = '/replay.txt';
+  const CHECK_FILE = '/check.txt';
+  // A key script larger than this is no recording of a game.
+  const MAX_SCRIPT_BYTES = 8 * 1024 * 1024;
 
-  function wait(ms, wake) {
-    wakeGame = wake;
-    if (ms >= 0) {
-      turnTimer = setTimeout(endTurn, Math.ceil(ms));
+  let game = null;           // the game now playing, or the last one
+  let compiled = null;       // the compiled program, shared by every game of the visit
+  let loadScript = null;     // zaldor.js loading
+  let lastRecording = null;  // the last game's recording in memory: all there is when storage keeps none
+
+  function isCurrent(g) {
+    return g === game && !g.dropped;
+  }
+
+  function playing() {
+    return game !== null && game.running && game.opened;
+  }
+
+  // Calls an exported function of the game with its text arguments laid on
+  // the game's stack for the call only.
+  const encoder = new TextEncoder();
+  function callWithText(module, fn, texts) {
+    const top = module.stackSave();
+    try {
+      const pointers = texts.map(function (text) {
+        const bytes = encoder.encode(text);
+        const p = module.stackAlloc(bytes.length + 1);
+        module.HEAPU8.set(bytes, p);
+        module.HEAPU8[p + bytes.length] = 0;
+        return p;
+      });
+      return fn.apply(null, pointers);
+    } finally {
+      module.stackRestore(top);
     }
   }
 
+  const NOT_LOADED = 'ZALDOR could not load its game files. Check the connection and reload the page; ' +
+    'if that does not help, the page\'s files on the server are missing or damaged.';
+  const STOPPED = 'ZALDOR stopped on an error and cannot go on. Reload the page to play again.';
+
+  function problemText(what) {
+    const text = String(what && what.message ? what.message : what);
+    return text.length > 200 ? text.slice(0, 200) + '…' : text;
+  }
+
+  function stopGame(g) {
+    g.running = false;
+    g.dropped = true;
+    g.wake = null;
+    clearTimeout(g.turnTimer);
+    clearInterval(g.keepTimer);
+    stopRepeats();
+    silence();
+    holdAudio(false);
+  }
+
+  // The game cannot start, or stopped where it should not have.
+  function fail(text) {
+    if (state.failure !== null) {
+      return;
+    }
+    state.failure = text;
+    if (game !== null) {
+      keepRecording(game);
+      stopGame(game);
+    }
+    state.ended = true;
+    say(text, { failure: true });
+  }
+
+  // Errors nobody caught: the game stopped where it should not have.
+  window.addEventListener('error', function (ev) {
+    fail(`${game !== null && game.ready ? STOPPED : NOT_LOADED}\n(${problemText(ev.error || ev.message)})`);
+  });
+  window.addEventListener('unhandledrejection', function (ev) {
+    fail(`${game !== null && game.ready ? STOPPED : NOT_LOADED}\n(${problemText(ev.reason)})`);
+  });
+
+  // The compiled program, fetched and compiled once: the page's first
+  // script started it. When that failed (a server that does not call the
+  // file WebAssembly, a browser that cannot compile as it loads, a file
+  // missing or damaged), it is fetched again and compiled from its bytes,
+  // which also says what went wrong.
+  function compile() {
+    if (compiled === null) {
+      const early = window.zaldorProgram || Promise.resolve(null);
+      compiled = early.then(function (program) {
+        return program !== null ? program : compileFromBytes();
+      });
+    }
+    return compiled;
+  }
+
+  function compileFromBytes() {
+    return fetch('zaldor.wasm', { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error(`zaldor.wasm: ${response.status} ${response.statusText}`);
+      }
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      return WebAssembly.compile(bytes);
+    });
+  }
+
+  function loadProgram() {
+    if (loadScript === null) {
+      loadScript = new Promise(function (resolve, reject) {
+        const script = document.createElement('script');
+        script.src = 'zaldor.js';
+        script.onload = resolve;
+        script.onerror = function () { reject(new Error('zaldor.js did not load')); };
+        document.body.appendChild(script);
+      });
+    }
+    return loadScript;
+  }
+
+  // Starts a game: the address's, or the replay of a key script
+  // ({ name, text }). The last game, if any, is dropped.
+  function startGame(replay) {
+    if (game !== null) {
+      keepRecording(game);
+      stopGame(game);
+      blacken();
+    }
+    const g = {
+      replay: replay || null,
+      args: replay ? ['--keys', REPLAY_FILE] : args.concat(['--record', RECORDING_FILE]),
+      running: true, opened: false, ready: false, dropped: false,
+      wake: null, turnTimer: 0, keepTimer: 0, started: false, keptLength: -1,
+      messages: [], module: null,
+    };
+    game = g;
+    state.firstPicture = null;
+    state.ended = false;
+    state.events = [];
+    state.replaying = g.replay !== null;
+    setPhase(g.replay !== null ? 'replay' : level !== null ? 'game' : 'menu');
+    showKeys();
+    hold(0, 0);
+    Promise.all([loadProgram(), compile()]).then(function (loaded) {
+      if (isCurrent(g)) {
+        g.module = makeModule(g, loaded[1]);
+        window.Module = g.module;
+        return window.createZaldor(g.module);
+      }
+      return null;
+    }).catch(function (e) {
+      if (isCurrent(g)) {
+        fail(`${NOT_LOADED}\n(${problemText(e)})`);
+      }
+    });
+  }
+
+  // What the compiled program calls in the page, for game g.
+  function makeModule(g, program) {
+    return {
+      noInitialRun: true,
+      print: function (text) { console.log(text); g.messages.push(withoutEscapes(text)); },
+      printErr: function (text) { console.warn(text); g.messages.push(withoutEscapes(text)); },
+      instantiateWasm: function (imports, receive) {
+        WebAssembly.instantiate(program, imports).then(function (instance) {
+          receive(instance, program);
+        }, function (e) {
+          if (isCurrent(g)) {
+            fail(`${NOT_LOADED}\n(${problemText(e)})`);
+          }
+        });
+        return {};
+      },
+      preRun: [function () {
+        const files = g.replay !== null ? [[REPLAY_FILE, g.replay.text]] : levelFiles;
+        for (const [file, text] of files) {
+          g.module.FS.writeFile(file, text);
+        }
+      }],
+      // Main starts in a turn of its own, so loading and the game's first
+      // steps do not make one long task.
+      onRuntimeInitialized: function () {
+        g.ready = true;
+        setTimeout(function () {
+          if (isCurrent(g)) {
+            g.module.callMain(g.args);
+          }
+        }, 0);
+      },
+      onAbort: function (what) {
+        if (isCurrent(g)) {
+          fail(`${g.ready ? STOPPED : NOT_LOADED}\n(${problemText(what)})`);
+        }
+      },
+      // Main's own return is lost once the game has waited; a run that fails
+      // to start has not waited yet, so its status still arrives here.
+      // A replay that cannot start leaves the page to play.
+      onExit: function (status) {
+        if (!isCurrent(g) || status === 0) {
+          return;
+        }
+        if (g.replay !== null) {
+          stopGame(g);
+          state.ended = true;
+          say(startProblem(g), { failure: true, actions: [['play', function () { startGame(); }]] });
+        } else {
+          fail(startProblem(g));
+        }
+      },
+      wait: function (ms, wake) {
+        if (!isCurrent(g)) {
+          return;
+        }
+        g.wake = wake;
+        if (ms >= 0) {
+          g.turnTimer = setTimeout(endTurn, Math.ceil(ms));
+        }
+      },
+      open: function () {
+        if (isCurrent(g)) {
+          g.opened = true;
+          focus();
+        }
+      },
+      close: function () {
+        if (isCurrent(g)) {
+          close(g);
+        }
+      },
+      paint: function (bytes, first, count) {
+        if (isCurrent(g)) {
+          paint(bytes, first, count);
+        }
+      },
+      tone: function (t, hz) {
+        if (isCurrent(g)) {
+          tone(t, hz);
+        }
+      },
+      hold: function (paused, held) {
+        if (isCurrent(g)) {
+          hold(paused, held);
+        }
+      },
+      settings: function (text) {
+        if (isCurrent(g)) {
+          settings(text);
+        }
+      },
+      event: function (t, ev, fields) {
+        if (isCurrent(g)) {
+          event(g, t, ev, fields);
+        }
+      },
+    };
+  }
+
+  // Why a game did not start, from what it printed.
+  function startProblem(g) {
+    const said = g.messages.join('\n');
+    const outOfRange = /--level ([0-9]+): the level file has levels 1 to ([0-9]+)/.exec(said);
+    if (outOfRange !== null) {
+      const file = levels !== null ? 'the editor\'s level file' : 'the level file';
+      return `The address asks for the level ${outOfRange[1]}, but ${file} has levels 1 to ${outOfRange[2]} ` +
+        `(${outOfRange[2]} is the endless closing level): mend ?level= in the address.`;
+    }
+    if (g.replay !== null) {
+      return `ZALDOR could not replay ${quoted(g.replay.name)}:\n` +
+        `${said.split(REPLAY_FILE).join(g.replay.name)}\nChoose another key script, or play.`;
+    }
+    if (levels !== null) {
+      return `ZALDOR could not start: the loader refused the editor's level file.\n${said}\n` +
+        'Mend the level file in the editor and open the page from it again.';
+    }
+    return `ZALDOR could not start.\n${said}\nReload the page to try again.`;
+  }
+
+  // The browser's turn while the game waits: it ends at its time, or at
+  // once when the player does something the game must see.
   function endTurn() {
-    if (wakeGame !== null && !failed) {
-      clearTimeout(turnTimer);
-      const wake = wakeGame;
-      wakeGame = null;
+    const g = game;
+    if (g !== null && g.wake !== null && isCurrent(g)) {
+      clearTimeout(g.turnTimer);
+      const wake = g.wake;
+      g.wake = null;
       wake();
     }
   }
@@ -428,65 +755,105 @@ var Module = (function () {
   let away = false;
   function focus() {
     if (playing()) {
-      Module._web_focus(!hidden && !away ? 1 : 0);
+      game.module._web_focus(!hidden && !away ? 1 : 0);
       endTurn();
     }
   }
   document.addEventListener('visibilitychange', function () {
     hidden = document.hidden;
     focus();
-    if (hidden) {
-      keepRecording();
+    if (hidden && game !== null) {
+      keepRecording(game);
     }
   });
   window.addEventListener('blur', function () { away = true; focus(); });
   window.addEventListener('focus', function () { away = false; focus(); });
 
+  // ---- Keys and touch. The page takes the game's keys from the browser,
+  // but the browser keeps its shortcuts and the keys it needs (the function
+  // keys, Tab, Esc) unless the player made one of them a play key; the
+  // game gets those too.
+  let touched = false;       // the player has done something this visit
+
+  window.addEventListener('pointerdown', function () { touched = true; }, true);
   window.addEventListener('keydown', function (ev) {
     showTouch(false);
-    if (!playing()) {
+    touched = true;
+    if (messageOpen || !playing()) {
       return;
     }
     wakeAudio();
-    // The browser keeps its shortcuts.
     if (ev.ctrlKey || ev.metaKey || (ev.altKey && !ev.getModifierState('AltGraph'))) {
       return;
     }
-    if (Module.ccall('web_key', 'number', ['string', 'string'], [ev.key, ev.code])) {
+    if (callWithText(game.module, game.module._web_key, [ev.key, ev.code]) !== 0) {
       ev.preventDefault();
+    }
+    if (ev.key === 'k' && state.phase === 'menu') {
+      setPhase('keys');
     }
     endTurn();
   });
 
   // A touch button sends its key, named as key scripts name it, into the
-  // same queue as the keyboard's; the moves repeat while held, as keys do.
+  // same queue as the keyboard's; the moves repeat while held, as keys do,
+  // but never past a change of screen: a repeat ends when the game reports
+  // anything but a landed piece.
   const REPEAT_AFTER_MS = 300;
   const REPEAT_EVERY_MS = 70;
+  const repeats = new Set();
 
-  function press(button) {
-    if (!playing() || replaying) {
+  function stopRepeats() {
+    for (const stop of repeats) {
+      stop();
+    }
+    repeats.clear();
+  }
+
+  function press(key) {
+    if (!playing() || game.replay !== null) {
       return;
     }
     wakeAudio();
-    Module.ccall('web_press', 'number', ['string'], [button.dataset.key]);
+    callWithText(game.module, game.module._web_press, [key]);
     endTurn();
   }
 
+  function pause() {
+    if (playing()) {
+      game.module._web_pause();
+      endTurn();
+    }
+  }
+
   for (const button of document.querySelectorAll('.pad button')) {
-    let repeat = 0;
+    let timer = 0;
+    const stop = function () {
+      clearTimeout(timer);
+      clearInterval(timer);
+      repeats.delete(stop);
+    };
     const release = function () {
-      clearTimeout(repeat);
-      clearInterval(repeat);
+      stop();
       button.classList.remove('down');
     };
     button.addEventListener('pointerdown', function (ev) {
       // No focus, no emulated mouse, no double-tap zoom: just the key.
       ev.preventDefault();
       button.classList.add('down');
-      press(button);
+      if (button.dataset.action === 'pause') {
+        pause();
+        return;
+      }
+      if (button.dataset.key === 'k' && state.phase === 'menu' && playing()) {
+        setPhase('keys');
+      }
+      press(button.dataset.key);
       if (button.hasAttribute('data-repeat')) {
-        repeat = setTimeout(function () {
-          repeat = setInterval(function () { press(button); }, REPEAT_EVERY_MS);
+        stop();
+        repeats.add(stop);
+        timer = setTimeout(function () {
+          timer = setInterval(function () { press(button.dataset.key); }, REPEAT_EVERY_MS);
         }, REPEAT_AFTER_MS);
       }
     });
@@ -497,29 +864,41 @@ var Module = (function () {
   }
   window.addEventListener('touchstart', function () { showTouch(true); }, { passive: true });
 
-  pauseButton.addEventListener('click', function () {
-    pauseButton.blur();
-    if (playing()) {
-      Module._web_pause();
-      endTurn();
-    }
+  document.getElementById('pause').addEventListener('click', function () {
+    document.getElementById('pause').blur();
+    pause();
   });
 
-  // The game's keys and sound as the settings' text gives them ("left = 4"):
-  // the touch buttons send them and the hint names them.
+  // The game's keys as the settings' text gives them ("left = 4"): the
+  // touch buttons send them and the hint names them.
   const keys = { 'rotate-left': '5', 'rotate-right': '9', right: '6', left: '4', down: '2', 'sound-key': 's', quit: 'q', mirror: '8' };
+  const SHOWN_NAMES = { left: '←', right: '→', up: '↑', down: '↓', esc: 'Esc', tab: 'Tab', enter: 'Enter',
+    backspace: 'Backspace', home: 'Home', end: 'End', pgup: 'PgUp', pgdn: 'PgDn', ins: 'Ins', del: 'Del' };
+
+  // A key as the player sees it on the keyboard.
+  function shown(name) {
+    if (Object.prototype.hasOwnProperty.call(SHOWN_NAMES, name)) {
+      return SHOWN_NAMES[name];
+    }
+    return /^f[0-9]{1,2}$/.test(name) ? name.toUpperCase() : name;
+  }
 
   function showKeys() {
     for (const button of document.querySelectorAll('[data-setting]')) {
       button.dataset.key = keys[button.dataset.setting];
     }
-    if (replaying) {
-      hint.textContent = `Replaying ${quoted(replayName)}: the keys are the script's until it ends. Pause pauses.`;
-      return;
+    if (state.replaying) {
+      hint.textContent = `Replaying ${quoted(game.replay.name)}: the keys are the script's until it ends. Pause pauses.`;
+    } else if (state.phase === 'keys') {
+      hint.textContent = 'Press the key for each of the eight play keys the game asks for.';
+    } else if (state.phase === 'over') {
+      hint.textContent = 'The game is over: any key shows the records, then the title.';
+    } else {
+      const k = (name) => shown(keys[name]);
+      hint.textContent = `space play · 1-9 stage · k keys · ${k('left')} ${k('right')} move · ` +
+        `${k('rotate-left')} ${k('rotate-right')} rotate · ${k('down')} down · ${k('mirror')} mirror · ` +
+        `${k('sound-key')} sound · ${k('quit')} end · Pause pauses`;
     }
-    hint.textContent = `space play · 1-9 stage · k keys · ${keys.left} ${keys.right} move · ` +
-      `${keys['rotate-left']} ${keys['rotate-right']} rotate · ${keys.down} down · ${keys.mirror} mirror · ` +
-      `${keys['sound-key']} sound · ${keys.quit} end · Pause pauses`;
   }
 
   function settings(text) {
@@ -530,25 +909,31 @@ var Module = (function () {
       }
     }
     showKeys();
-    fit();
   }
 
-  // Where the game is, from the events it reports: the menu with its stage
-  // digits, or a game with its play keys.
+  // ---- Where the game is, from the events it reports: the menu with its
+  // stage digits, the key definition, a game with its play keys, the game
+  // over and records screens.
   const MAX_EVENTS = 5000;
-  let gameStarted = false;
 
   function setPhase(phase) {
+    if (state.phase !== phase) {
+      stopRepeats();
+    }
     state.phase = phase;
     body.dataset.phase = phase;
+    showKeys();
   }
 
-  function event(t, ev, fields) {
+  function event(g, t, ev, fields) {
     const e = JSON.parse(`{"t":${t},"ev":"${ev}"${fields}}`);
     if (state.events.length < MAX_EVENTS) {
       state.events.push(e);
     }
-    if (replaying) {
+    if (ev !== 'piece') {
+      stopRepeats();
+    }
+    if (g.replay !== null) {
       return;
     }
     if (ev === 'menu') {
@@ -556,73 +941,62 @@ var Module = (function () {
         setPhase('menu');
       } else if (e.code !== -1) {
         setPhase('game');
-        startOfGame();
+        startOfGame(g);
       }
     } else if (ev === 'level') {
       setPhase('game');
-      startOfGame();
-    } else if (ev === 'records') {
+      startOfGame(g);
+    } else if (ev === 'over') {
+      setPhase('over');
+    } else if (ev === 'records' || ev === 'keys') {
       setPhase('menu');
     }
   }
 
-  // The recording: every key the game reads, as a key script. The last
-  // game's is kept in the page's storage, so a reload does not lose it;
-  // a new game's replaces it.
-  let keepTimer = 0;
-  let keptLength = -1;
-
-  function currentRecording() {
-    if (playing()) {
-      Module._web_flush();
-    }
-    return Module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
-  }
-
-  function keepRecording() {
-    if (!gameStarted) {
+  // ---- The recording: every key the game reads, as a key script. The
+  // last game's is kept in the page's storage, so a reload does not lose
+  // it; a new game's replaces it. Without storage it stays in memory.
+  function keepRecording(g) {
+    if (!g.started) {
       return;
     }
     try {
-      if (playing()) {
-        Module._web_flush();
+      if (g.running && g.opened) {
+        g.module._web_flush();
       }
       // Only what grew is read again: the game writes to it only as it reads keys.
-      const length = Module.FS.stat(RECORDING_FILE).size;
-      if (length !== keptLength) {
-        localStorage.setItem(RECORDING, Module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' }));
-        keptLength = length;
+      const length = g.module.FS.stat(RECORDING_FILE).size;
+      if (length !== g.keptLength) {
+        lastRecording = g.module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' });
+        keep(RECORDING, lastRecording);
+        g.keptLength = length;
       }
     } catch (e) {
-      // Storage full or refused: the recording can still be downloaded now.
+      // The run is over and its files gone: what was kept is the same.
     }
   }
 
-  function startOfGame() {
-    if (gameStarted) {
+  function startOfGame(g) {
+    if (g.started) {
       return;
     }
-    gameStarted = true;
-    recordingButton.hidden = false;
-    keepRecording();
-    keepTimer = setInterval(keepRecording, 1000);
+    g.started = true;
+    recordingButton.classList.remove('unavailable');
+    keepRecording(g);
+    g.keepTimer = setInterval(function () { keepRecording(g); }, 1000);
   }
-  window.addEventListener('pagehide', keepRecording);
-
-  function recordingText() {
-    if (gameStarted) {
-      try {
-        return currentRecording();
-      } catch (e) {
-        // The run is over and its files gone: what was kept is the same.
-      }
+  window.addEventListener('pagehide', function () {
+    if (game !== null) {
+      keepRecording(game);
     }
-    return localStorage.getItem(RECORDING);
-  }
+  });
 
   recordingButton.addEventListener('click', function () {
     recordingButton.blur();
-    const text = recordingText();
+    if (game !== null) {
+      keepRecording(game);
+    }
+    const text = lastRecording !== null ? lastRecording : kept(RECORDING);
     if (text === null) {
       return;
     }
@@ -635,17 +1009,49 @@ var Module = (function () {
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
   });
-  if (!replaying && localStorage.getItem(RECORDING) !== null) {
-    recordingButton.hidden = false;
+  if (kept(RECORDING) !== null) {
+    recordingButton.classList.remove('unavailable');
   }
 
-  // A key script from a file replays at real speed: the page reloads with
-  // the script in the tab's session, and the game plays it as the window
-  // replays one (its seed is the script's).
+  // ---- A key script from a file replays at real speed, in a fresh game,
+  // as the window replays one (its seed is the script's). The game now
+  // playing reads it first, as the replay will, so a bad script is named
+  // with its line and the game goes on.
   replayButton.addEventListener('click', function () {
     replayButton.blur();
     scriptFile.click();
   });
+
+  function sizeText(bytes) {
+    return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+  }
+
+  // The script's fault, or null when it replays (or no game can read it
+  // now: the replay then says it).
+  function scriptFault(name, text) {
+    if (!playing()) {
+      return null;
+    }
+    const m = game.module;
+    m.FS.writeFile(CHECK_FILE, text);
+    const keyLines = callWithText(m, m._web_check_script, [CHECK_FILE]);
+    const why = m.UTF8ToString(m._web_script_error());
+    m.FS.unlink(CHECK_FILE);
+    if (keyLines < 0) {
+      return `${quoted(name)} is not a key script the game can replay: ${why}. ` +
+        'Mend that line, or choose another script; the game here goes on.';
+    }
+    if (keyLines === 0) {
+      return `${quoted(name)} holds no keys, so there is nothing to replay. Choose a recording of a game.`;
+    }
+    return null;
+  }
+
+  function replay(name, text) {
+    keepRecording(game);
+    startGame({ name, text });
+  }
+
   scriptFile.addEventListener('change', function () {
     const file = scriptFile.files[0];
     scriptFile.value = '';
@@ -653,21 +1059,19 @@ var Module = (function () {
       return;
     }
     if (file.size > MAX_SCRIPT_BYTES) {
-      say(`${quoted(file.name)} is too large to be a key script (over 8 MB).`, false);
+      say(`${quoted(file.name)} is ${sizeText(file.size)}, too large to be a key script: the page replays ` +
+        'scripts of up to 8 MB. Choose a recording of a game.');
       return;
     }
     file.text().then(function (text) {
-      try {
-        keepRecording();
-        sessionStorage.setItem(REPLAY, text);
-        sessionStorage.setItem(REPLAY_NAME, file.name);
-      } catch (e) {
-        say(`${quoted(file.name)} could not be kept for the replay: the browser refused to store it.`, false);
-        return;
+      const fault = scriptFault(file.name, text);
+      if (fault !== null) {
+        say(fault);
+      } else {
+        replay(file.name, text);
       }
-      location.search = '?replay';
     }, function () {
-      say(`${quoted(file.name)} could not be read.`, false);
+      say(`${quoted(file.name)} could not be read: the browser refused it. Choose the file again.`);
     });
   });
 
@@ -675,142 +1079,137 @@ var Module = (function () {
   function withoutEscapes(text) {
     return text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
   }
-  const messages = [];
 
-  function hold(paused, held) {
-    document.title = paused ? 'ZALDOR (pausa)' : 'ZALDOR';
-    pauseButton.textContent = paused ? 'go on' : 'pause';
-    holdAudio(held !== 0);
+  // ---- The pause sign and the game held.
+  let paused = false;
+  let heldNow = 0;
+
+  function showPaused() {
     sign.replaceChildren();
     if (paused) {
       const word = document.createElement('strong');
       word.textContent = 'PAUSED';
-      sign.append(word, 'Press Pause, or the “go on” button, to go on.');
-    } else if (held) {
+      sign.append(word, body.classList.contains('touch') ? 'Tap “go on” to go on.'
+        : 'Press Pause, or the “go on” button, to go on.');
+    } else if (heldNow) {
       sign.textContent = 'The game waits while the page is in the background.\nClick or touch it to go on.';
     }
-    sign.hidden = held === 0;
+    sign.hidden = heldNow === 0;
   }
 
-  function black(d, i) {
-    return (d[i] | d[i + 1] | d[i + 2]) === 0;
+  function hold(isPaused, held) {
+    paused = isPaused !== 0;
+    heldNow = held;
+    document.title = paused ? 'ZALDOR (paused)' : 'ZALDOR';
+    for (const button of pauseButtons) {
+      button.textContent = paused ? 'go on' : 'pause';
+    }
+    holdAudio(held !== 0);
+    showPaused();
   }
 
   // bytes: the whole picture as RGBA; the rows from first on (count of
   // them) are what changed since the last paint. Without them, all changed.
+  // Until a game's first picture the canvas is black, as is the game's
+  // first page: black rows need no drawing then.
   function paint(bytes, first, count) {
     const from = first === undefined ? 0 : first;
     const rows = count === undefined ? 350 : count;
-    if (rows > 0 && from >= 0) {
-      picture.data.set(bytes.subarray(from * 2560, (from + rows) * 2560), from * 2560);
-      context.putImageData(picture, 0, 0, 0, from, 640, rows);
+    if (rows <= 0 || from < 0) {
+      return;
     }
     if (state.firstPicture === null) {
-      for (let i = 0; i < bytes.length; i += 4) {
-        if (!black(bytes, i)) {
-          state.firstPicture = performance.now();
-          break;
-        }
+      const pixels = new Uint32Array(bytes.buffer, bytes.byteOffset + from * 2560, rows * 640);
+      if (pixels.every(function (p) { return (p & 0xffffff) === 0; })) {
+        return;
       }
+      state.firstPicture = performance.now();
     }
+    // Straight from the game's memory: no copy of its own.
+    const picture = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, 640 * 350 * 4), 640, 350);
+    context.putImageData(picture, 0, 0, 0, from, 640, rows);
+    copySmooth(from, rows);
+  }
+
+  function blacken() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    copySmooth(0, 350);
   }
 
   // The game is over: the player quit, or the replay came to its end.
-  function close() {
-    keepRecording();
-    stopGame();
+  function close(g) {
+    keepRecording(g);
+    stopGame(g);
+    state.ended = true;
     sign.hidden = true;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    say(replaying ? `The replay of ${quoted(replayName)} has ended. Reload the page to watch it again, ` +
-      'or open it without ?replay in the address to play.' : 'ZALDOR has ended. Reload the page to play again.', false);
+    blacken();
+    if (g.replay !== null) {
+      say(`The replay of ${quoted(g.replay.name)} has ended.`, {
+        actions: [['watch it again', function () { startGame(g.replay); }], ['play', function () { startGame(); }]],
+      });
+    } else {
+      say('ZALDOR has ended.', { actions: [['play again', function () { startGame(); }]] });
+    }
   }
 
-  const FILE_PAGE = 'ZALDOR cannot start from a page opened as a file: browsers do not let such a page load ' +
-    'the game\'s WebAssembly. Serve the page\'s folder with a web server (tools/web.sh serve, or any other) ' +
-    'and open its http:// address.';
-  const NO_WEBASSEMBLY = 'ZALDOR needs WebAssembly, which this browser lacks or has turned off. ' +
-    'Open the page in a current browser, or turn WebAssembly on.';
-  const NOT_LOADED = 'ZALDOR could not load its game files. Check the connection and reload the page; ' +
-    'if that does not help, the page\'s files on the server are missing or damaged.';
-  const STOPPED = 'ZALDOR stopped on an error and cannot go on. Reload the page to play again.';
-
-  function problemText(what) {
-    const text = String(what && what.message ? what.message : what);
-    return text.length > 200 ? text.slice(0, 200) + '…' : text;
-  }
-
-  // Errors nobody caught: the game stopped where it should not have.
-  window.addEventListener('error', function (ev) {
-    fail(`${ready ? STOPPED : NOT_LOADED}\n(${problemText(ev.error || ev.message)})`);
-  });
-  window.addEventListener('unhandledrejection', function (ev) {
-    fail(`${ready ? STOPPED : NOT_LOADED}\n(${problemText(ev.reason)})`);
-  });
-
-  let ready = false;
-  if (location.protocol === 'file:') {
-    problem = FILE_PAGE;
-  } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    problem = NO_WEBASSEMBLY;
-  }
-
-  setPhase(replaying ? 'replay' : level !== null ? 'game' : 'menu');
-  showTouch(window.matchMedia('(pointer: coarse)').matches && !replaying);
-  showKeys();
-  fit();
-
-  if (problem !== null) {
-    fail(problem);
-  } else {
-    const script = document.createElement('script');
-    script.src = 'zaldor.js';
-    script.onerror = function () { fail(NOT_LOADED + '\n(zaldor.js did not load)'); };
-    document.body.appendChild(script);
-    running = true;
+  // ---- A new build: the service worker of the new build installs beside
+  // the old one, which keeps serving the pages that are open. A page that
+  // finds it waiting before the player has done anything hands over to it
+  // and loads again, so a reload brings the new build; otherwise one line
+  // offers it.
+  function watchForNewBuild(registration) {
+    let handing = false;
+    const offer = function () {
+      const waiting = registration.waiting;
+      if (waiting === null || navigator.serviceWorker.controller === null || handing) {
+        return;
+      }
+      const handOver = function () {
+        handing = true;
+        waiting.postMessage('take over');
+      };
+      if (!touched) {
+        handOver();
+      } else {
+        sayInLine('A new version of ZALDOR is ready.', 'load it', handOver);
+      }
+    };
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (handing) {
+        location.reload();
+      }
+    });
+    registration.addEventListener('updatefound', function () {
+      const installing = registration.installing;
+      if (installing !== null) {
+        installing.addEventListener('statechange', function () {
+          if (installing.state === 'installed') {
+            offer();
+          }
+        });
+      }
+    });
+    offer();
   }
 
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('service_worker.js').catch(function () {
+      navigator.serviceWorker.register('service_worker.js').then(watchForNewBuild, function () {
         // Without it the page still plays; it only does not work offline.
       });
     });
   }
 
-  return {
-    arguments: args,
-    canvas: canvas,
-    print: function (text) { console.log(text); messages.push(withoutEscapes(text)); },
-    printErr: function (text) { console.warn(text); messages.push(withoutEscapes(text)); },
-    preRun: [function () {
-      for (const [file, text] of filesToWrite) {
-        Module.FS.writeFile(file, text);
-      }
-    }],
-    onRuntimeInitialized: function () { ready = true; },
-    onAbort: function (what) {
-      fail(`${ready ? STOPPED : NOT_LOADED}\n(${problemText(what)})`);
-    },
-    // Main's own return is lost once the game has waited; a run that fails
-    // to start has not waited yet, so its status still arrives here.
-    onExit: function (status) {
-      if (status !== 0) {
-        const advice = levels !== null ? 'Mend the level file in the editor and open the page from it again.'
-          : replaying ? 'The key script cannot be played: load another.' : 'Reload the page to try again.';
-        fail(`ZALDOR could not start (status ${status}).\n${messages.join('\n')}\n${advice}`);
-      }
-    },
-    wait: wait,
-    open: function () {
-      opened = true;
-      focus();
-    },
-    close: close,
-    paint: paint,
-    tone: tone,
-    hold: hold,
-    settings: settings,
-    event: event,
-  };
+  if (storage === null) {
+    sayInLine('This browser keeps no site data for the page: the recording stays in memory only, until the page ' +
+      'is closed.', 'OK', function () {});
+  }
+
+  if (problem !== null) {
+    setPhase(level !== null ? 'game' : 'menu');
+    fail(problem);
+  } else {
+    startGame();
+  }
 })();

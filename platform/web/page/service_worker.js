@@ -4,7 +4,7 @@
 // The build writes in a digest of the files kept: a new build is a new cache.
 const CACHE = 'zaldor-@PAGE_VERSION@';
 const FILES = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'zaldor.js', 'zaldor.wasm',
-  'icon_192.png', 'icon_512.png', 'level_editor.js', 'level_editor.wasm',
+  'icon_192.png', 'icon_512.png', 'icon_maskable_512.png', 'level_editor.js', 'level_editor.wasm',
   'editor.html', 'editor.css', 'editor.js', 'editor_state.js', 'editor_loader.js', 'editor_well.js', 'editor_tools.js',
   'editor_selection.js', 'editor_levels.js', 'editor_settings.js', 'editor_numbers.js', 'editor_text.js', 'level_file.js',
   'level_order.js', 'well_shapes.js'];
@@ -13,8 +13,15 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
 });
 
-// A new build takes over once no page of the old one is open, so a game in
-// play never mixes two builds' files; the old cache then goes.
+// A new build waits while pages of the old one are open, so a game in play
+// never mixes two builds' files, until a page asks it to take over (the
+// player reloaded, or chose to load it); the old cache then goes.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') {
+    self.skipWaiting();
+  }
+});
+
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter((n) => n.startsWith('zaldor-') && n !== CACHE).map((n) => caches.delete(n))))

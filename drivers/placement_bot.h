@@ -1,11 +1,13 @@
 // The placement bot's common ground: a piece's place, the miniature it is seen in, the well after a drop, and the plan with the key it sends next.
 //
-// Each bot keeps its own eyes and judgement: it finds the falling piece with
-// what it sees, and values each drop its own way.
+// A bot finds the falling piece with what it sees and values each drop its
+// own way; one pair of eyes, the miniature's, is here for the bots that
+// share it.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
+#include "display/cells.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "game/well.h"
@@ -35,8 +37,7 @@ inline bool fits(const Placement& p)
 // The colour page 0 shows at a well cell in the miniature of the level being played.
 inline uint8_t miniature_colour(const uint8_t* page, int row, int col)
 {
-    const int slot = (level - 1) % 3;
-    return page[(32 + 4 * row + 1) * SCREEN_WIDTH + 360 + 60 * slot + 4 * col + 1];
+    return page[(32 + 4 * row + 1) * SCREEN_WIDTH + 360 + 60 * current_miniature_slot() + 4 * col + 1];
 }
 
 // The pieces that can be falling: the seven of the plain game, or the rest.
@@ -51,7 +52,7 @@ inline int last_piece()
 
 // The well after dropping the piece at p into w: written, full rows taken
 // out. Gives the rows cleared; own_bricks counts the piece's bricks in them.
-inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
+inline int drop_into(const Placement& p, int8_t w[WELL_ROWS][WELL_COLUMNS], int& own_bricks)
 {
     std::memcpy(w, matriz, sizeof matriz);
     const int n = nladrillos[p.m];
@@ -60,9 +61,9 @@ inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
     }
     int full_rows = 0;
     own_bricks = 0;
-    for (int row = 0; row < 20; row++) {
+    for (int row = 0; row < WELL_ROWS; row++) {
         bool full = true;
-        for (int col = 0; col < 10; col++) {
+        for (int col = 0; col < WELL_COLUMNS; col++) {
             full = full && w[row][col] != EMPTY;
         }
         if (full) {
@@ -70,8 +71,8 @@ inline int drop_into(const Placement& p, int8_t w[20][10], int& own_bricks)
             for (int i = 0; i < n; i++) {
                 own_bricks += brick_y(p, i) == row;
             }
-            std::memmove(w[1], w[0], static_cast<size_t>(row) * 10);
-            std::memset(w[0], EMPTY, 10);
+            std::memmove(w[1], w[0], static_cast<size_t>(row) * WELL_COLUMNS);
+            std::memset(w[0], EMPTY, WELL_COLUMNS);
         }
     }
     return full_rows;
@@ -133,7 +134,7 @@ inline Placement best_placement(const Placement& now, DropValue value_of)
 // Where the bot is taking the falling piece, and the well it chose that for.
 struct Plan {
     bool made = false;
-    int8_t well_seen[20][10];
+    int8_t well_seen[WELL_ROWS][WELL_COLUMNS];
     Placement target{};
 };
 
@@ -160,4 +161,45 @@ inline uint8_t next_key(Plan& plan, const Placement& seen, DropValue value_of)
         return keyizq;
     }
     return keybaj;
+}
+
+// The falling piece as painted in the current miniature, or false when no piece is in sight.
+inline bool find_piece_in_miniature(Placement& seen)
+{
+    const uint8_t* page = page_pixels(0);
+    bool painted[WELL_ROWS][WELL_COLUMNS] = {};
+    int count = 0;
+    for (int row = 0; row < WELL_ROWS; row++) {
+        for (int col = 0; col < WELL_COLUMNS; col++) {
+            if (matriz[row][col] == EMPTY && miniature_colour(page, row, col) != 0) {
+                painted[row][col] = true;
+                count++;
+            }
+        }
+    }
+    for (int16_t m = static_cast<int16_t>(first_piece()); m <= last_piece(); m++) {
+        if (nladrillos[m] != count) {
+            continue;
+        }
+        for (int8_t r = 0; r < npos[m]; r++) {
+            for (int8_t row = 0; row < WELL_ROWS; row++) {
+                // An origin may lie left of every brick, or right of it.
+                for (int8_t col = -3; col < 12; col++) {
+                    const Placement p{m, r, col, row};
+                    bool matches = true;
+                    for (int i = 0; i < count && matches; i++) {
+                        const int x = brick_x(p, i);
+                        const int y = brick_y(p, i);
+                        matches = x >= 0 && x < WELL_COLUMNS && y < WELL_ROWS && painted[y][x] &&
+                            miniature_colour(page, y, x) == pcolor[m] + 8;
+                    }
+                    if (matches) {
+                        seen = p;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
 }

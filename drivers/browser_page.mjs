@@ -1,4 +1,4 @@
-// The built browser page served over http and opened in headless Chromium: shared by the page test and the fall-period benchmark.
+// The built browser page served over http and opened in headless Chromium: shared by the browser tests, the browser benchmarks and the page's screenshots.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
