@@ -4,12 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,16 +15,23 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/sdl/start_environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
-// Sets or clears environment variables for its life, then puts them back.
-class ScopedEnvironment {
+// Sets or clears several environment variables for its life, then puts them back.
+class ScopedVariables {
 public:
-    ~ScopedEnvironment()
+    ~ScopedVariables()
     {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second) {
@@ -122,7 +123,7 @@ TEST(StartEnvironment, SessionBusGivenUpOnlyWhereNoneCanBeHad)
         {nullptr, nullptr, launcher.c_str(), false},
     };
     for (const Case& c : cases) {
-        ScopedEnvironment env;
+        ScopedVariables env;
         env.set("DBUS_SESSION_BUS_ADDRESS", c.address);
         env.set("XDG_RUNTIME_DIR", c.runtime_dir);
         env.set("PATH", c.path);
