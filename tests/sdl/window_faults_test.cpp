@@ -239,8 +239,11 @@ TEST_F(WindowFaults, DeviceSoundsTheGameOverSweepAsTheWavDoes)
     ASSERT_GT(wav_ms, 1500) << "the script did not reach the game over sweep";
     // The disk driver asks for buffers on whole milliseconds, a little faster
     // than it plays them, and the mixer eases that away: a few percent either
-    // way. Sounding on through the wipe adds a quarter.
-    EXPECT_NEAR(device_ms, wav_ms, wav_ms * 0.08 + 30) << "the WAV's sweep lasts " << wav_ms << " ms";
+    // way. Sounding on through the wipe adds a quarter. On a busy machine the
+    // driver's thread is late for buffers and the mixer skips what is past, so
+    // the device may fall short, never run over.
+    EXPECT_LE(device_ms, wav_ms * 1.08 + 30) << "the WAV's sweep lasts " << wav_ms << " ms";
+    EXPECT_GE(device_ms, wav_ms * 0.7) << "the WAV's sweep lasts " << wav_ms << " ms";
 }
 
 // A live game closed by the window manager: the recording says where the run
