@@ -13,6 +13,7 @@
 #include "platform/sdl/records_file.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/start_environment.h"
 #include "platform/sdl/window_events.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_picture.h"
@@ -90,6 +91,7 @@ bool open_window()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     {
         QuietStderr quiet;
+        StartEnvironment environment;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             return false;
         }
