@@ -1,7 +1,8 @@
 // Benchmark of a publication's verification: how long the server's verifier takes over a level file and the clear that finishes it.
 //
-// Usage: bench_board_clear GAME LEVEL_SUMMARY DATA SCRIPT SEED [COUNT]
+// Usage: bench_board_clear GAME REPLAY LEVEL_SUMMARY DATA SCRIPT SEED [COUNT]
 //   GAME           the game's binary (build/bin/zaldor)
+//   REPLAY         the server's replaying helper (build/libexec/zaldor/replay)
 //   LEVEL_SUMMARY  the server's helper (build/libexec/zaldor/level_summary)
 //   DATA           a folder with evgraph.dat and the levels.dat the clear finishes
 //   SCRIPT         the clear, made for SEED (board_bot makes one)
@@ -43,19 +44,19 @@ std::string read_whole(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 6) {
-        std::fputs("usage: bench_board_clear GAME LEVEL_SUMMARY DATA SCRIPT SEED [COUNT]\n", stderr);
+    if (argc < 7) {
+        std::fputs("usage: bench_board_clear GAME REPLAY LEVEL_SUMMARY DATA SCRIPT SEED [COUNT]\n", stderr);
         return 64;
     }
-    const std::string data = argv[3];
-    const int count = argc > 6 ? std::atoi(argv[6]) : 10;
+    const std::string data = argv[4];
+    const int count = argc > 7 ? std::atoi(argv[7]) : 10;
     LevelFileToCheck file;
     file.level_file = read_whole(data + "/levels.dat");
-    file.keys = read_whole(argv[4]);
-    file.seed = static_cast<uint16_t>(std::atoi(argv[5]));
+    file.keys = read_whole(argv[5]);
+    file.seed = static_cast<uint16_t>(std::atoi(argv[6]));
     // As if the clear arrived long after it began: no real-time limit cuts it.
     file.until_ms = 24 * 3600 * 1000;
-    Verifier verifier(argv[1], argv[2], read_whole(data + "/evgraph.dat"), 1, 1, ChildLimits{});
+    Verifier verifier(argv[1], argv[2], argv[3], read_whole(data + "/evgraph.dat"), 1, 1, ChildLimits{});
 
     std::vector<double> seconds;
     CheckedLevelFile checked;

@@ -134,9 +134,10 @@ def main():
         figures[kind] = reads(kind, folder)
     data, seed, script = ten_minute_game(folder)
     verify = subprocess.run([os.path.join(BUILD, "bin", "bench_board_verify"), os.path.join(BUILD, "bin", "zaldor"),
-                             data, script, str(seed), "40"], check=True, stdout=subprocess.PIPE, text=True).stdout
+                             os.path.join(BUILD, "libexec", "zaldor", "replay"), data, script, str(seed), "40"], check=True, stdout=subprocess.PIPE, text=True).stdout
     data, seed, script = campaign_clear(folder)
     clear = subprocess.run([os.path.join(BUILD, "bin", "bench_board_clear"), os.path.join(BUILD, "bin", "zaldor"),
+                            os.path.join(BUILD, "libexec", "zaldor", "replay"),
                             os.path.join(BUILD, "libexec", "zaldor", "level_summary"), data, script, str(seed)],
                            check=True, stdout=subprocess.PIPE, text=True).stdout
     subprocess.run(["rm", "-rf", folder])

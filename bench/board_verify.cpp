@@ -1,7 +1,8 @@
 // Benchmark of the board's verification: how many games of a given length the server's verifiers play again per second.
 //
-// Usage: bench_board_verify GAME DATA SCRIPT SEED [COUNT [WORKERS [UNTIL]]]
+// Usage: bench_board_verify GAME REPLAY DATA SCRIPT SEED [COUNT [WORKERS [UNTIL]]]
 //   GAME     the game's binary (build/bin/zaldor)
+//   REPLAY   the server's replaying helper (build/libexec/zaldor/replay)
 //   DATA     a folder with evgraph.dat and the levels.dat the script plays
 //   SCRIPT   the key script to verify, made for SEED (board_bot makes one)
 //   COUNT    how many times it is verified (default 40)
@@ -47,20 +48,21 @@ std::string read_whole(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fputs("usage: bench_board_verify GAME DATA SCRIPT SEED [COUNT [WORKERS [UNTIL]]]\n", stderr);
+    if (argc < 6) {
+        std::fputs("usage: bench_board_verify GAME REPLAY DATA SCRIPT SEED [COUNT [WORKERS [UNTIL]]]\n", stderr);
         return 64;
     }
-    const std::string data = argv[2];
-    const int count = argc > 5 ? std::atoi(argv[5]) : 40;
-    const int workers = argc > 6 ? std::atoi(argv[6]) : static_cast<int>(std::thread::hardware_concurrency());
+    const std::string data = argv[3];
+    const int count = argc > 6 ? std::atoi(argv[6]) : 40;
+    const int workers = argc > 7 ? std::atoi(argv[7]) : static_cast<int>(std::thread::hardware_concurrency());
     GameToVerify game;
-    game.keys = read_whole(argv[3]);
-    game.seed = static_cast<uint16_t>(std::atoi(argv[4]));
+    game.keys = read_whole(argv[4]);
+    game.seed = static_cast<uint16_t>(std::atoi(argv[5]));
     game.level_file = read_whole(data + "/levels.dat");
-    game.until_ms = argc > 7 ? std::atoll(argv[7]) : 632000;
+    game.until_ms = argc > 8 ? std::atoll(argv[8]) : 632000;
     ChildLimits limits;
-    Verifier verifier(argv[1], "", read_whole(data + "/evgraph.dat"), workers, static_cast<size_t>(count), limits);
+    Verifier verifier(argv[1], argv[2], "", read_whole(data + "/evgraph.dat"), workers, static_cast<size_t>(count),
+                      limits);
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::future<VerifiedRun>> answers;

@@ -31,6 +31,9 @@ int text_size = 1;
 int result = GROK;
 bool display_open = false;
 uint32_t shown_changes = 0;
+// Off for a replay whose picture nobody sees: the game never reads a pixel
+// back, so what it does, and every output but the picture, stays the same.
+bool drawing = true;
 
 // Pixels the running fill has already taken (those stamped with its
 // number, so no fill has to clear the whole map first), and its pending spans.
@@ -126,6 +129,11 @@ void closegraph()
     close_display();
 }
 
+void draw_pixels(bool on)
+{
+    drawing = on;
+}
+
 void reset_graphics()
 {
     close_display();
@@ -160,6 +168,9 @@ void setvisualpage(int p)
 
 void cleardevice()
 {
+    if (!drawing) {
+        return;
+    }
     std::memset(active_pixels(), 0, SCREEN_PIXELS);
     note_change();
 }
@@ -176,12 +187,18 @@ int getcolor()
 
 void line(int x1, int y1, int x2, int y2)
 {
+    if (!drawing) {
+        return;
+    }
     draw_line(x1, y1, x2, y2, colour);
     note_change();
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
+    if (!drawing) {
+        return;
+    }
     draw_line(left, top, right, top, colour);
     draw_line(right, top, right, bottom, colour);
     draw_line(right, bottom, left, bottom, colour);
@@ -198,6 +215,9 @@ void setfillstyle(int, int c)
 // so pixels already of the fill colour are crossed like any other.
 void floodfill(int x, int y, int border)
 {
+    if (!drawing) {
+        return;
+    }
     uint8_t* p = active_pixels();
     if (!on_screen(x, y) || p[y * SCREEN_WIDTH + x] == border) {
         return;
@@ -251,6 +271,9 @@ void floodfill(int x, int y, int border)
 
 void putpixel(int x, int y, int c)
 {
+    if (!drawing) {
+        return;
+    }
     plot(x, y, c & MAX_COLOUR);
     note_change();
 }
@@ -286,58 +309,128 @@ constexpr std::array<uint64_t, 256> spread_bits()
 constexpr std::array<uint64_t, 256> BITS_TO_BYTES = spread_bits();
 static_assert(std::endian::native == std::endian::little);
 
+// Eight pixels of the page under the image's eight colour bytes, by its
+// mode. The modes work bit by bit, so a word of pixels goes at once.
+template <int Mode> uint64_t combine(uint64_t under, uint64_t eight)
+{
+    if constexpr (Mode == 0) {
+        return eight;
+    } else if constexpr (Mode == 1) {
+        return under ^ eight;
+    } else if constexpr (Mode == 2) {
+        return under | eight;
+    } else if constexpr (Mode == 3) {
+        return under & eight;
+    } else {
+        return ~eight & 0x0F0F0F0F0F0F0F0FULL;
+    }
+}
+
+// The bytes of a word that stand for the pixels from..to-1 of its eight.
+uint64_t pixel_mask(int from, int to)
+{
+    const uint64_t below_to = to >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * to)) - 1;
+    return below_to & ~((uint64_t{1} << (8 * from)) - 1);
+}
+
+// Where an image lands: its rows and plane bytes that reach the screen,
+// and, per plane byte, which of its eight pixels do.
+struct Placement {
+    int x;
+    int y;
+    int row_bytes;
+    int first_row;
+    int end_row;
+    int first_byte;
+    int end_byte;
+    uint64_t masks[SCREEN_WIDTH / 8 + 1];
+};
+
+// One word of eight pixels at the page's very ends, through a copy holding
+// only the page's part of it.
+template <int Mode> void put_word_at_page_end(uint8_t* page, int word_at, uint64_t eight, uint64_t mask)
+{
+    const int lo = std::max(0, -word_at);
+    const int hi = std::min(8, SCREEN_PIXELS - word_at);
+    uint8_t word[8] = {};
+    std::memcpy(word + lo, page + word_at + lo, static_cast<size_t>(hi - lo));
+    uint64_t under;
+    std::memcpy(&under, word, sizeof under);
+    under = (under & ~mask) | (combine<Mode>(under, eight) & mask);
+    std::memcpy(word, &under, sizeof under);
+    std::memcpy(page + word_at + lo, word + lo, static_cast<size_t>(hi - lo));
+}
+
+template <int Mode> void put_rows(uint8_t* page, const uint8_t* image, const Placement& at)
+{
+    for (int row = at.first_row; row < at.end_row; ++row) {
+        const uint8_t* p3 = image + 4 + row * 4 * at.row_bytes;
+        const uint8_t* p2 = p3 + at.row_bytes;
+        const uint8_t* p1 = p2 + at.row_bytes;
+        const uint8_t* p0 = p1 + at.row_bytes;
+        const int line_start = (at.y + row) * SCREEN_WIDTH + at.x;
+        const bool within_page = line_start + at.first_byte * 8 >= 0 && line_start + at.end_byte * 8 <= SCREEN_PIXELS;
+        for (int byte = at.first_byte; byte < at.end_byte; ++byte) {
+            const uint64_t eight = (BITS_TO_BYTES[p3[byte]] << 3) | (BITS_TO_BYTES[p2[byte]] << 2) |
+                (BITS_TO_BYTES[p1[byte]] << 1) | BITS_TO_BYTES[p0[byte]];
+            const uint64_t mask = at.masks[byte - at.first_byte];
+            const int word_at = line_start + byte * 8;
+            if (!within_page) {
+                put_word_at_page_end<Mode>(page, word_at, eight, mask);
+                continue;
+            }
+            uint64_t under;
+            std::memcpy(&under, page + word_at, sizeof under);
+            under = (under & ~mask) | (combine<Mode>(under, eight) & mask);
+            std::memcpy(page + word_at, &under, sizeof under);
+        }
+    }
+}
+
 }
 
 void putimage(int x, int y, const uint8_t* image, int mode, int length)
 {
-    if (image == nullptr || length < 4) {
+    if (!drawing || image == nullptr || length < 4) {
         return;
     }
     int width = (image[0] | (image[1] << 8)) + 1;
     int height = (image[2] | (image[3] << 8)) + 1;
-    int row_bytes = (width + 7) / 8;
+    Placement at;
+    at.x = x;
+    at.y = y;
+    at.row_bytes = (width + 7) / 8;
     // A header read from a file may claim more rows than its buffer holds:
     // only the rows that lie within the buffer are drawn.
-    int rows = std::min(height, (length - 4) / (4 * row_bytes));
+    int rows = std::min(height, (length - 4) / (4 * at.row_bytes));
     int first_column = std::max(0, -x);
     int end_column = std::min(width, SCREEN_WIDTH - x);
-    int first_row = std::max(0, -y);
-    int end_row = std::min(rows, SCREEN_HEIGHT - y);
-    uint8_t* p = active_pixels();
-    uint8_t colours[8];
-    for (int row_pixels = first_row; row_pixels < end_row; ++row_pixels) {
-        const uint8_t* p3 = image + 4 + row_pixels * 4 * row_bytes;
-        const uint8_t* p2 = p3 + row_bytes;
-        const uint8_t* p1 = p2 + row_bytes;
-        const uint8_t* p0 = p1 + row_bytes;
-        uint8_t* target = p + (y + row_pixels) * SCREEN_WIDTH + x;
-        for (int byte = first_column >> 3; byte * 8 < end_column; ++byte) {
-            uint64_t eight = (BITS_TO_BYTES[p3[byte]] << 3) | (BITS_TO_BYTES[p2[byte]] << 2) |
-                (BITS_TO_BYTES[p1[byte]] << 1) | BITS_TO_BYTES[p0[byte]];
-            int from = std::max(first_column, byte * 8);
-            int to = std::min(end_column, byte * 8 + 8);
-            std::memcpy(colours, &eight, sizeof colours);
-            if (mode == 0) {
-                std::memcpy(target + from, colours + (from - byte * 8), static_cast<size_t>(to - from));
-                continue;
-            }
-            for (int col = from; col < to; ++col) {
-                uint8_t c = colours[col - byte * 8];
-                switch (mode) {
-                case 1:
-                    target[col] = static_cast<uint8_t>(target[col] ^ c);
-                    break;
-                case 2:
-                    target[col] = static_cast<uint8_t>(target[col] | c);
-                    break;
-                case 3:
-                    target[col] = static_cast<uint8_t>(target[col] & c);
-                    break;
-                default:
-                    target[col] = static_cast<uint8_t>(~c & MAX_COLOUR);
-                    break;
-                }
-            }
+    at.first_row = std::max(0, -y);
+    at.end_row = std::min(rows, SCREEN_HEIGHT - y);
+    if (first_column < end_column) {
+        at.first_byte = first_column >> 3;
+        at.end_byte = (end_column + 7) >> 3;
+        for (int byte = at.first_byte; byte < at.end_byte; ++byte) {
+            at.masks[byte - at.first_byte] =
+                pixel_mask(std::max(first_column, byte * 8) - byte * 8, std::min(end_column, byte * 8 + 8) - byte * 8);
+        }
+        uint8_t* page = active_pixels();
+        switch (mode) {
+        case 0:
+            put_rows<0>(page, image, at);
+            break;
+        case 1:
+            put_rows<1>(page, image, at);
+            break;
+        case 2:
+            put_rows<2>(page, image, at);
+            break;
+        case 3:
+            put_rows<3>(page, image, at);
+            break;
+        default:
+            put_rows<4>(page, image, at);
+            break;
         }
     }
     note_change();
@@ -351,7 +444,7 @@ void settextstyle(int font, int, int size)
 
 void outtextxy(int x, int y, const char* text)
 {
-    if (text == nullptr) {
+    if (!drawing || text == nullptr) {
         return;
     }
     draw_text_strokes(text_font, text_size, x, y, text, draw_stroke);

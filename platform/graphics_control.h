@@ -5,6 +5,11 @@
 // Black pages, nothing open: the state of a program that has just started.
 void reset_graphics();
 
+// Whether drawing reaches the pages (it does until told otherwise, whatever
+// the run). A replay nobody looks at may leave it off: the game never reads
+// a pixel back, so its trace, sound and keys stay the same, only far sooner.
+void draw_pixels(bool on);
+
 // Closes the device's display if the game opened it and left it open.
 void close_display();
 

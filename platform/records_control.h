@@ -16,7 +16,7 @@ struct RecordsStore {
 };
 
 // The store of this run, or nullptr when it keeps none (headless, a replay,
-// a check, --defaults, the browser). Also forgets the last run's start.
+// a check, --defaults). Also forgets the last run's start.
 void keep_records_in(const RecordsStore* store);
 
 // A run that keeps no records starts from these instead of zeros: a key

@@ -33,12 +33,6 @@ const char CONTENT_SECURITY_POLICY[] =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; "
     "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
-// The level editor's page still runs a script and two error handlers of its
-// own inline; it shows nothing the board stores. Only it is let run them.
-const char EDITOR_CONTENT_SECURITY_POLICY[] =
-    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; "
-    "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 // An answer's body as JSON; the charset keeps the library from compressing
 // each small answer again.
@@ -640,10 +634,6 @@ void serve_page_file(const httplib::Request& req, httplib::Response& res, const 
         encoding = "gzip";
     }
     const std::string tag = "\"" + page.digest() + (encoding.empty() ? "" : "-" + encoding) + "\"";
-    if (req.path == "/editor.html") {
-        res.headers.erase("Content-Security-Policy");
-        res.set_header("Content-Security-Policy", EDITOR_CONTENT_SECURITY_POLICY);
-    }
     res.set_header("ETag", tag);
     // Asked again each time, and answered 304 until the next build.
     res.set_header("Cache-Control", "no-cache");

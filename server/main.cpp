@@ -146,6 +146,9 @@ int main(int argc, char** argv)
     if (access(o.game.c_str(), X_OK) != 0) {
         return fail("cannot run the game " + o.game + " (--game FILE names it)");
     }
+    if (access(o.replay.c_str(), X_OK) != 0) {
+        return fail("cannot run " + o.replay + ", which plays the games offered to the board again");
+    }
     if (access(o.level_summary.c_str(), X_OK) != 0) {
         return fail("cannot run " + o.level_summary + ", which reads the level files offered for publication");
     }
@@ -179,7 +182,7 @@ int main(int argc, char** argv)
     ChildLimits limits;
     limits.cpu_seconds = o.verify_seconds;
     limits.wall_seconds = o.verify_seconds;
-    Verifier verifier(o.game, o.level_summary, tile_file, o.workers, static_cast<size_t>(o.queue), limits);
+    Verifier verifier(o.game, o.replay, o.level_summary, tile_file, o.workers, static_cast<size_t>(o.queue), limits);
 
     httplib::Server server;
     const int threads = o.http_threads;

@@ -17,7 +17,7 @@ const char SERVER_USAGE[] =
     "  --remove RUN          take the entry of run RUN off the board, then end\n"
     "  --remove-levels SHA256\n"
     "                        take a level file, its board and its clear down, then end\n"
-    "  --game FILE           the game that verifies (default: zaldor beside this binary)\n"
+    "  --game FILE           the game that checks level files (default: zaldor beside this binary)\n"
     "  --data DIR            the game's data: evgraph.dat and the campaign's levels.dat\n"
     "                        (default: share/zaldor beside the binary)\n"
     "  --workers N           verifications at once (default: the number of cores)\n"
@@ -171,6 +171,7 @@ std::string parse_server_options(int argc, char** argv, ServerOptions& o)
         o.game = beside_binary("zaldor");
     }
     o.level_summary = beside_binary("../libexec/zaldor/level_summary");
+    o.replay = beside_binary("../libexec/zaldor/replay");
     if (o.data.empty()) {
         o.data = beside_binary("../share/zaldor");
     }

@@ -15,6 +15,7 @@ struct ServerOptions {
     std::string game;                // the game's binary, which verifies
     std::string data;                // the folder of evgraph.dat and the campaign
     std::string level_summary;       // the helper that reads a published file's levels and stages
+    std::string replay;              // the helper that plays games and clears again, drawing nothing
     std::string remove;              // --remove RUN: take an entry off and end
     std::string remove_levels;       // --remove-levels SHA256: take a level file and its board down, and end
     int workers = 0;                 // verifications at once; 0: one a core

@@ -148,9 +148,10 @@ CheckedLevelFile clear_of_trace(const std::string& trace, int last_level)
     return c;
 }
 
-Verifier::Verifier(std::string game, std::string level_summary, std::string tile_file_bytes, int workers, size_t queue,
-                   ChildLimits limits)
+Verifier::Verifier(std::string game, std::string replay, std::string level_summary, std::string tile_file_bytes,
+                   int workers, size_t queue, ChildLimits limits)
     : game_(std::move(game))
+    , replay_(std::move(replay))
     , level_summary_(std::move(level_summary))
     , tile_file_(std::move(tile_file_bytes))
     , capacity_(queue)
@@ -274,8 +275,8 @@ VerifiedRun Verifier::run(const GameToVerify& game)
         return failed;
     }
     const ChildEnd end =
-        run_confined(game_,
-                     {"zaldor", "--headless", "--data", ".", "--keys", "keys", "--seed", std::to_string(game.seed),
+        run_confined(replay_,
+                     {"replay", "--headless", "--data", ".", "--keys", "keys", "--seed", std::to_string(game.seed),
                       "--until", std::to_string(game.until_ms), "--trace", "trace.jsonl"},
                      folder.path(), limits_);
     failed.failure = failure_of("the game", end, {0}, where);
@@ -326,8 +327,8 @@ CheckedLevelFile Verifier::run(const LevelFileToCheck& file)
     }
 
     const ChildEnd clear =
-        run_confined(game_,
-                     {"zaldor", "--headless", "--data", ".", "--keys", "keys", "--seed", std::to_string(file.seed),
+        run_confined(replay_,
+                     {"replay", "--headless", "--data", ".", "--keys", "keys", "--seed", std::to_string(file.seed),
                       "--until", std::to_string(file.until_ms), "--trace", "trace.jsonl"},
                      folder.path(), limits_);
     checked.failure = failure_of("the game", clear, {0}, where);

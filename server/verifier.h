@@ -65,10 +65,12 @@ struct CheckedLevelFile {
 
 class Verifier {
 public:
-    // game: the program; level_summary: the tool that reports a level
-    // file's levels and stages; the tile file the game loads with each.
-    Verifier(std::string game, std::string level_summary, std::string tile_file_bytes, int workers, size_t queue,
-             ChildLimits limits);
+    // game: the program, which checks level files; replay: the game's run
+    // drawing nothing, which plays games and clears again; level_summary:
+    // the tool that reports a level file's levels and stages; the tile file
+    // the game loads with each.
+    Verifier(std::string game, std::string replay, std::string level_summary, std::string tile_file_bytes, int workers,
+             size_t queue, ChildLimits limits);
     ~Verifier();
     Verifier(const Verifier&) = delete;
     Verifier& operator=(const Verifier&) = delete;
@@ -89,6 +91,7 @@ private:
     void work();
 
     std::string game_;
+    std::string replay_;
     std::string level_summary_;
     std::string tile_file_;
     size_t capacity_;

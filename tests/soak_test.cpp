@@ -16,6 +16,8 @@
 
 #include "game/pieces.h"
 #include "game/program.h"
+#include "platform/graphics.h"
+#include "platform/graphics_control.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
 #include "tests/support/trace_reader.h"
@@ -584,7 +586,8 @@ TEST_F(Soak, RandomGamesKeepTheirState)
 }
 
 // The recording of a run, replayed headless, gives the same trace, the same
-// pictures and the same sound, and records itself the same again.
+// pictures and the same sound, and records itself the same again; and so,
+// but for the pictures, does its replay drawing nothing.
 TEST_F(Soak, RecordingsReplayTheGame)
 {
     const int stride = SCRIPT_COUNT / REPLAYED_COUNT;
@@ -638,6 +641,22 @@ TEST_F(Soak, RecordingsReplayTheGame)
             EXPECT_FALSE(a.empty()) << "seed " << seed << " " << shot;
             EXPECT_TRUE(a == read_file(data / (shot + "2"))) << "seed " << seed << ": shot " << shot << " differs";
         }
+
+        // The board's replay, drawing nothing, plays the same game.
+        draw_pixels(false);
+        const RunResult r3 = run_in_process({"--headless", "--until", until, "--trace", data / "t3", "--wav",
+                                             data / "w3", "--record", data / "r3", "--keys", data / "r1"},
+                                            program_main);
+        draw_pixels(true);
+        ASSERT_EQ(r3.status, 0) << "seed " << seed << "\n" << r3.err;
+        const uint8_t* shown = shown_page();
+        EXPECT_TRUE(std::all_of(shown, shown + SCREEN_PIXELS, [](uint8_t c) { return c == 0; }))
+            << "seed " << seed << ": a replay drawing nothing drew";
+        EXPECT_TRUE(trace == read_file(data / "t3")) << "seed " << seed << ": drawing nothing, the traces differ";
+        EXPECT_TRUE(read_file(data / "w1") == read_file(data / "w3"))
+            << "seed " << seed << ": drawing nothing, the sound differs";
+        EXPECT_TRUE(read_file(data / "r1") == read_file(data / "r3"))
+            << "seed " << seed << ": drawing nothing, the replay recorded other keys";
     }
 }
 

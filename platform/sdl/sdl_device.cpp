@@ -14,6 +14,7 @@
 #include "platform/sdl/records_file.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/start_environment.h"
 #include "platform/sdl/window_events.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
@@ -96,6 +97,7 @@ bool open_window()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         QuietStderr quiet;
+        StartEnvironment environment;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             return false;
         }

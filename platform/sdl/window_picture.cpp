@@ -219,6 +219,25 @@ Uint32 best_texture_format(SDL_Window* window)
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Asked of the whole page on each pass of the opening wipe: a block of
+// eight words at a time costs a fraction of a look at each byte.
+bool page_is_black(const uint8_t* page)
+{
+    static_assert(SCREEN_PIXELS % 64 == 0, "the page is whole blocks");
+    for (int i = 0; i < SCREEN_PIXELS; i += 64) {
+        uint64_t lit = 0;
+        for (int j = 0; j < 64; j += 8) {
+            uint64_t word;
+            std::memcpy(&word, page + i + j, sizeof word);
+            lit |= word;
+        }
+        if (lit != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }
 
 bool open_picture(SDL_Window* window, SDL_Renderer* r, bool hint)
@@ -323,8 +342,7 @@ int64_t last_present_ns()
 bool pass_changes_picture()
 {
     if (last_present == 0) {
-        const uint8_t* page = shown_page();
-        return std::any_of(page, page + SCREEN_PIXELS, [](uint8_t c) { return c != 0; });
+        return !page_is_black(shown_page());
     }
     return must_repaint || presented.differs();
 }

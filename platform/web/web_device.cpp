@@ -18,6 +18,7 @@
 #include "platform/shown_page.h"
 #include "platform/trace_control.h"
 #include "platform/web/browser_keys.h"
+#include "platform/web/records_storage.h"
 
 // What the page's script (page.js) does for the device.
 EM_JS(void, page_open, (), { Module['open'](); });
@@ -300,9 +301,10 @@ bool browser_keeps(const uint8_t* b, int n)
 
 }
 
-// The page keeps no settings: every visit starts from the defaults.
-const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key, take_buffered_keys,
-                              show_now,  tone,       false,       nullptr};
+// The page keeps no settings (every visit starts from the defaults), but
+// keeps each level file's records in the browser's storage.
+const Device SCREEN_DEVICE = {open_page, close_page, sleep_until, wait_for_key,    take_buffered_keys,
+                              show_now,  tone,       false,       &RECORDS_STORAGE};
 
 // Called by the page's script on each key press with the event's key and
 // code. Returns 1 when the browser's own action for the key is to be

@@ -548,7 +548,8 @@ TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
 // The wipe that opens the program runs over a black page before anything is
 // presented: it changes nothing the player sees, so none of its passes is
 // presented, not even with the first start's hint wanted over the page, and
-// the first picture the window shows is the one drawn after it.
+// the first picture the window shows is the one drawn after it: a single lit
+// pixel in the page's last corner is enough.
 TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
 {
     TempFolder folder;
@@ -561,6 +562,9 @@ TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
     const std::vector<uint8_t> after_wipe = window_picture();
     ASSERT_FALSE(after_wipe.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
     EXPECT_TRUE(after_wipe == black) << "a pass over the black page was presented";
+    putpixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 9);
+    SCREEN_DEVICE.show_now();
+    EXPECT_EQ(window_picture().back(), 9) << "a lone pixel in the page's last corner was not presented";
     draw_sample();
     SCREEN_DEVICE.show_now();
     const std::vector<uint8_t> first = window_picture();

@@ -32,7 +32,8 @@ export async function seriousAxeViolations(page) {
   const { createRequire } = await import('node:module');
   const { readFileSync } = await import('node:fs');
   const source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-  await page.addScriptTag({ content: source });
+  // Evaluated from outside the page, as the browser's tools do, so a page's CSP does not refuse it.
+  await page.evaluate(source);
   const violations = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] })
     .then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact,
       nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) }))));

@@ -111,7 +111,8 @@ try {
 
   // A browser that keeps no site data: reading storage throws, as Chromium
   // does when the player blocks it. The game plays, the page says where
-  // the recording stays, and the recording downloads.
+  // the recording stays, and the recording downloads; a game over, whose
+  // records cannot be kept, goes on to the title.
   await section('site data blocked', async () => {
     const tab = await desktop.newPage();
     tab.setDefaultTimeout(8000);
@@ -135,6 +136,13 @@ try {
       const file = path.join(work, 'blocked.txt');
       await download.saveAs(file);
       check(/^seed 7\n[0-9]+ space\s*$/.test(fs.readFileSync(file, 'utf8')), 'and its recording downloads');
+      for (const [key, wait] of [['x', 800], ['q', 2500], ['Space', 500], ['Space', 0]]) {
+        await tab.keyboard.press(key);
+        await tab.waitForTimeout(wait);
+      }
+      const backAtTitle = await waitForEvent(tab, 'records', 10000) &&
+        (await tab.evaluate(() => window.zaldor.phase === 'menu' && window.zaldor.failure === null));
+      check(backAtTitle, 'and after a game over, its records not kept, the game goes on to the title');
     }
     await tab.close();
   });

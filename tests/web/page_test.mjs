@@ -8,13 +8,16 @@
 // plainly why it cannot start (a missing or damaged game file, no
 // WebAssembly, a page opened as a file, an error in play, a bad value in the
 // address, a bad level file from the editor), show what it is given as text
-// only, play the editor's levels, name the keys the player chose, and install
-// and start offline. The page must ask for nothing beyond its own folder and
-// raise no error while it plays. Processor time, key latency and the fall
-// period are measured by the benchmarks in bench/, not here.
+// only, play the editor's levels, name the keys the player chose, keep each
+// level file's records across a reload (the recording of a game that started
+// from them replays to the same trace), and install and start offline. The
+// page must ask for nothing beyond its own folder and raise no error while it
+// plays. Processor time, key latency and the fall period are measured by the
+// benchmarks in bench/, not here.
 // Usage: node tests/web/page_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
 //   (after "npm ci" in drivers/; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -89,12 +92,13 @@ function lastStamp(text) {
 }
 
 // The headless program's replay of a key script up to game time until: its
-// trace's events, and its shots at the given game times.
-function replayHeadless(script, until, times) {
+// trace's events, and its shots at the given game times. The data files are
+// those of folder.
+function replayHeadless(script, until, times, folder = dataFolder) {
   const trace = path.join(work, 'trace.jsonl');
   const args = ['--headless', '--keys', script, '--trace', trace, '--until', String(until)];
   times.forEach((t, i) => args.push('--shot', `${t}:${path.join(work, `shot${i}.png`)}`));
-  execFileSync(binary, args, { cwd: dataFolder, stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(binary, args, { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
   const events = fs.readFileSync(trace, 'utf8').trim().split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
   return { events, shots: times.map((t, i) => readPng(path.join(work, `shot${i}.png`))) };
 }
@@ -403,6 +407,79 @@ try {
     const m = await waitForFailure(tab);
     check(m.seen && m.text.includes('Error lineas 2') && m.text.includes('editor'),
       `a bad level file from the editor: the loader's message on the page: ${JSON.stringify(m.text)}`);
+    await tab.close();
+  }
+
+  // Kept records: a game over on the editor's levels keeps them under the
+  // SHA-256 of the file's bytes; after a reload the game starts from them,
+  // its recording says so, and the headless program replays that recording
+  // to the same trace, records and all. The levels: level 1 with a shaft
+  // four rows deep by the left wall, which the first piece of seed 12 fills.
+  {
+    const shipped = fs.readFileSync(path.join(dataFolder, 'levels.dat'), 'latin1');
+    const shaft = shipped.replace(/^defectos 0$/m, 'defectos 0\naltura 4\npantalla\n' + Array(4).fill('.111111111').join('\n'));
+    const shaftFolder = path.join(work, 'shaft');
+    fs.mkdirSync(shaftFolder);
+    fs.copyFileSync(path.join(dataFolder, 'evgraph.dat'), path.join(shaftFolder, 'evgraph.dat'));
+    // The page writes the text as UTF-8, so those are the bytes the game reads.
+    fs.writeFileSync(path.join(shaftFolder, 'levels.dat'), shaft, 'utf8');
+    const digest = crypto.createHash('sha256').update(Buffer.from(shaft, 'utf8')).digest('hex');
+    const tab = await browser.newPage();
+    const waitFor = (ev) => tab.waitForFunction((name) => window.zaldor.events.some((e) => e.ev === name), ev,
+      { timeout: 15000 });
+    // A game ended with q, and its game over and records screens passed.
+    const endGame = async () => {
+      await tab.keyboard.press('q');
+      await waitFor('over');
+      await tab.waitForTimeout(2500);
+      await tab.keyboard.press('Space');
+      await tab.waitForTimeout(500);
+      await tab.keyboard.press('Space');
+      await waitFor('records');
+    };
+    await tab.goto(address + '?seed=1');
+    await tab.evaluate((text) => localStorage.setItem('zaldor.editor.levels', text), shaft);
+    await loadGame(tab, address + '?levels=editor&seed=12');
+    await tab.waitForTimeout(1000);
+    await tab.keyboard.press('Space');
+    await tab.waitForTimeout(1000);
+    await tab.keyboard.press('x');
+    await tab.waitForTimeout(1200);
+    for (const [key, times] of [['Numpad4', 5], ['Numpad2', 23]]) {
+      for (let i = 0; i < times; i++) {
+        await tab.keyboard.press(key);
+        await tab.waitForTimeout(40);
+      }
+    }
+    await tab.waitForTimeout(1500);
+    await endGame();
+    const over = (await tab.evaluate(() => window.zaldor.events)).find((e) => e.ev === 'over');
+    const kept = await tab.evaluate((key) => localStorage.getItem(key), `zaldor.records.${digest}`);
+    check((await tab.evaluate(() => window.zaldor.levels)) === digest && over.score > 0 &&
+      kept === `${over.score} ${over.lines}`, `after the game over the page keeps the records under the level file's ` +
+      `SHA-256 (score ${over.score}, ${over.lines} lines; kept ${JSON.stringify(kept)})`);
+
+    await loadGame(tab, address + '?levels=editor&seed=3');
+    await tab.waitForTimeout(1000);
+    await tab.keyboard.press('Space');
+    await tab.waitForTimeout(1000);
+    await tab.keyboard.press('x');
+    await tab.waitForTimeout(800);
+    await endGame();
+    const recording = await tab.evaluate(() => {
+      Module._web_flush();
+      return Module.FS.readFile('/recording.txt', { encoding: 'utf8' });
+    });
+    const heard = await tab.evaluate(() => window.zaldor.events);
+    const records = heard.find((e) => e.ev === 'records');
+    check(recording.split('\n')[1] === `records ${over.score} ${over.lines}` && records.maxscore === over.score &&
+      records.maxlines === over.lines, `after a reload the game starts from them, and its recording says so ` +
+      `(${JSON.stringify(recording.split('\n')[1])}, ${JSON.stringify(records)})`);
+    const script = path.join(work, 'kept.txt');
+    fs.writeFileSync(script, recording);
+    const until = lastStamp(recording) + 1;
+    sameEvents(heard.filter((e) => e.t < until), replayHeadless(script, until, [], shaftFolder).events,
+      'the headless replay of that recording gives the events the page heard, records and all');
     await tab.close();
   }
 

@@ -1,4 +1,4 @@
-// The page around the game: what the address asks for, the picture fitted to the window, keys and touch buttons, Web Audio, recordings and replays, and a plain word when the game cannot go on.
+// The page around the game: what the address asks for, the picture fitted to the window, keys and touch buttons, Web Audio, recordings and replays, the score board when a board serves the page, and a plain word when the game cannot go on.
 'use strict';
 
 (function () {
@@ -22,10 +22,12 @@
   const recordingButton = document.getElementById('recording');
   const replayButton = document.getElementById('replay');
   const scriptFile = document.getElementById('script-file');
+  const rankedButton = document.getElementById('ranked');
 
   // What a test (or a curious player) may look at from the console; the
   // game now playing is window.Module.
-  const state = { firstPicture: null, ended: false, failure: null, phase: 'menu', events: [], replaying: false };
+  const state = { firstPicture: null, ended: false, failure: null, phase: 'menu', events: [], replaying: false,
+    levels: null };
   window.zaldor = state;
 
   // ---- Messages: a box over the page, a line at its foot.
@@ -79,12 +81,15 @@
   // under EDITOR_LEVELS and opens this page with ?levels=editor (and
   // ?level=N to start at level N). The recording of the last game played
   // stays under RECORDING until the next game starts. FILL says whether the
-  // player chose to fill the screen rather than keep whole pixels. A browser
-  // that keeps no site data for the page refuses even to be asked: the page
-  // then plays on and keeps the recording in memory only.
+  // player chose to fill the screen rather than keep whole pixels, NAME the
+  // name last put on a score board. (The game keeps its records under
+  // zaldor.records.SHA256 itself.) A browser that keeps no site data for the
+  // page refuses even to be asked: the page then plays on and keeps the
+  // recording in memory only.
   const EDITOR_LEVELS = 'zaldor.editor.levels';
   const RECORDING = 'zaldor.recording';
   const FILL = 'zaldor.fill';
+  const NAME = 'zaldor.name';
 
   const storage = (function () {
     try {
@@ -120,6 +125,7 @@
   // ?level=N starts the first game at level N, ?levels=editor plays the
   // level editor's file. Each value is checked here, so a bad one is one
   // line on the page and the game does not start.
+  const LEVEL_FILE = '/levels.dat';    // where the game finds the level file it loads
   const query = new URLSearchParams(location.search);
   const args = [];
   const levelFiles = [];
@@ -155,7 +161,7 @@
       problem = 'The address asks for the level editor\'s levels, but the editor has left none in this browser: ' +
         'open the page from the editor.';
     } else {
-      levelFiles.push(['/levels.dat', text]);
+      levelFiles.push([LEVEL_FILE, text]);
     }
   }
   if (location.protocol === 'file:') {
@@ -582,20 +588,29 @@
     return loadScript;
   }
 
-  // Starts a game: the address's, or the replay of a key script
-  // ({ name, text }). The last game, if any, is dropped.
-  function startGame(replay) {
+  // Starts a game: the address's, the replay of a key script
+  // ({ name, text }), or a ranked game from the title with the board's seed
+  // ({ run, seed }). The last game, if any, is dropped.
+  function startGame(replay, ranked) {
     if (game !== null) {
       keepRecording(game);
       stopGame(game);
       blacken();
     }
+    closeSubmission();
+    let gameArgs = args.concat(['--record', RECORDING_FILE]);
+    if (replay) {
+      gameArgs = ['--keys', REPLAY_FILE];
+    } else if (ranked) {
+      gameArgs = ['--seed', String(ranked.seed), '--record', RECORDING_FILE];
+    }
     const g = {
       replay: replay || null,
-      args: replay ? ['--keys', REPLAY_FILE] : args.concat(['--record', RECORDING_FILE]),
+      ranked: ranked ? { run: ranked.run, seed: ranked.seed, over: null } : null,
+      args: gameArgs,
       running: true, opened: false, ready: false, dropped: false,
       wake: null, turnTimer: 0, keepTimer: 0, started: false, keptLength: -1,
-      messages: [], module: null,
+      messages: [], module: null, levels: null,
     };
     game = g;
     state.firstPicture = null;
@@ -635,21 +650,24 @@
         });
         return {};
       },
+      // A replay plays the same level file as the page's games.
       preRun: [function () {
-        const files = g.replay !== null ? [[REPLAY_FILE, g.replay.text]] : levelFiles;
+        const files = g.replay !== null ? levelFiles.concat([[REPLAY_FILE, g.replay.text]]) : levelFiles;
         for (const [file, text] of files) {
           g.module.FS.writeFile(file, text);
         }
       }],
-      // Main starts in a turn of its own, so loading and the game's first
-      // steps do not make one long task.
+      // Main starts once the level file's digest is known, in a turn of its
+      // own, so loading and the game's first steps do not make one long task.
       onRuntimeInitialized: function () {
         g.ready = true;
-        setTimeout(function () {
-          if (isCurrent(g)) {
-            g.module.callMain(g.args);
-          }
-        }, 0);
+        identifyLevels(g).then(function () {
+          setTimeout(function () {
+            if (isCurrent(g)) {
+              g.module.callMain(g.args);
+            }
+          }, 0);
+        });
       },
       onAbort: function (what) {
         if (isCurrent(g)) {
@@ -716,7 +734,40 @@
           event(g, t, ev, fields);
         }
       },
+      // The SHA-256 of a level file the game loaded, by which it keeps its
+      // records: the digest of the page's level file when these are its
+      // bytes, "" otherwise.
+      digestOf: function (bytes) {
+        const known = g.levels;
+        const same = known !== null && bytes.length === known.bytes.length &&
+          bytes.every(function (b, i) { return b === known.bytes[i]; });
+        return same ? known.digest : '';
+      },
     };
+  }
+
+  // The SHA-256 of the level file the game is to load, worked out by the
+  // browser before the game starts: the game keeps its records by it, and
+  // a score board knows the file by it. A page not served from a secure
+  // address has no digest: its games then keep no records, and it shows
+  // no board.
+  function identifyLevels(g) {
+    let bytes;
+    try {
+      bytes = g.module.FS.readFile(LEVEL_FILE);
+    } catch (e) {
+      return Promise.resolve();
+    }
+    if (typeof crypto !== 'object' || !crypto.subtle) {
+      return Promise.resolve();
+    }
+    return crypto.subtle.digest('SHA-256', bytes).then(function (sum) {
+      const digest = Array.from(new Uint8Array(sum), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+      g.levels = { bytes, digest };
+      if (isCurrent(g)) {
+        heardLevelFile(digest);
+      }
+    }, function () {});
   }
 
   // Why a game did not start, from what it printed.
@@ -755,7 +806,7 @@
   let away = false;
   function focus() {
     if (playing()) {
-      game.module._web_focus(!hidden && !away ? 1 : 0);
+      game.module._web_focus(!hidden && !away && shownView === null ? 1 : 0);
       endTurn();
     }
   }
@@ -779,7 +830,17 @@
   window.addEventListener('keydown', function (ev) {
     showTouch(false);
     touched = true;
-    if (messageOpen || !playing()) {
+    if (ev.key === 'Escape' && !messageOpen && covered()) {
+      closeSubmission();
+      closeView();
+      return;
+    }
+    if (messageOpen || covered() || !playing()) {
+      return;
+    }
+    // A control the player moved the focus to with Tab is worked with Enter and space.
+    const control = ev.target instanceof Element && ev.target.closest('button, a, input') !== null;
+    if (control && (ev.key === 'Enter' || ev.key === ' ')) {
       return;
     }
     wakeAudio();
@@ -895,6 +956,9 @@
       hint.textContent = 'Press the key for each of the eight play keys the game asks for.';
     } else if (state.phase === 'over') {
       hint.textContent = 'The game is over: any key shows the records, then the title.';
+    } else if (state.phase === 'menu' && game !== null && game.ranked !== null && game.ranked.over === null) {
+      hint.textContent = `A ranked game of seed ${game.ranked.seed}: its first game goes on the board · ` +
+        'space play · 1-9 stage · k keys';
     } else {
       const k = (name) => shown(keys[name]);
       hint.textContent = `space play · 1-9 stage · k keys · ${k('left')} ${k('right')} move · ` +
@@ -951,6 +1015,10 @@
       startOfGame(g);
     } else if (ev === 'over') {
       setPhase('over');
+      if (g.ranked !== null && g.ranked.over === null) {
+        g.ranked.over = e;
+        offerSubmission(g);
+      }
     } else if (ev === 'records' || ev === 'keys') {
       setPhase('menu');
     }
@@ -1051,7 +1119,6 @@
   }
 
   function replay(name, text) {
-    keepRecording(game);
     startGame({ name, text });
   }
 
@@ -1081,6 +1148,327 @@
   // The console's clear-screen sequence means nothing on the page.
   function withoutEscapes(text) {
     return text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
+  }
+
+  // ---- Views: screens of the page over the game (the scores), each a
+  // section "view-NAME" of main, opened by the buttons whose data-view
+  // names it and closed by its "back to the game" or Esc. The game waits
+  // while one is shown, and the page under it takes no keys or touches.
+  // views[NAME].open() fills a view as it opens.
+  const views = {};
+  let shownView = null;      // the view shown, or null
+  const underViews = document.querySelectorAll('#bar, #screen-box, .pad, #hint');
+
+  function openView(name) {
+    if (shownView !== null) {
+      closeView();
+    }
+    const view = document.getElementById(`view-${name}`);
+    shownView = name;
+    body.dataset.view = name;
+    for (const part of underViews) {
+      part.inert = true;
+    }
+    stopRepeats();
+    view.hidden = false;
+    view.querySelector('h2').focus();
+    views[name].open();
+    focus();
+  }
+
+  function closeView() {
+    if (shownView === null) {
+      return;
+    }
+    document.getElementById(`view-${shownView}`).hidden = true;
+    shownView = null;
+    delete body.dataset.view;
+    for (const part of underViews) {
+      part.inert = false;
+    }
+    // As after the bar's buttons, the keys go to the game again.
+    document.activeElement.blur();
+    focus();
+  }
+
+  for (const button of document.querySelectorAll('[data-view]')) {
+    button.addEventListener('click', function () { openView(button.dataset.view); });
+  }
+  for (const button of document.querySelectorAll('.close-view')) {
+    button.addEventListener('click', closeView);
+  }
+
+  // A view or the board's question is over the game.
+  function covered() {
+    return shownView !== null || !submitBox.hidden;
+  }
+
+  // ---- The score board. A page served by zaldor-server finds it at
+  // api/boards (a JSON answer); served by any other server, or offline, it
+  // finds none and shows nothing of it. The board ranks the games of the
+  // level files it knows, by their SHA-256, and shows only where it knows
+  // the page's. A ranked game is a fresh game at the title with the
+  // board's seed; its first game over offers to put it on the board.
+  const RUN_ID = /^[0-9a-f]{32}$/;
+  const SCORES_PAGE = 20;
+  const UNREACHABLE = 'The board cannot be reached now: check the connection, then try again.';
+  const board = { served: false, known: [], levels: null };
+  const submitBox = document.getElementById('submit');
+  const submitForm = document.getElementById('submit-form');
+  const submitGame = document.getElementById('submit-game');
+  const submitName = document.getElementById('submit-name');
+  const submitSaid = document.getElementById('submit-said');
+  const scoresEntries = document.getElementById('scores-entries');
+  const scoresStatus = document.getElementById('scores-status');
+  const scoresMore = document.getElementById('scores-more');
+  let offered = null;        // the ranked game the board's question is about
+  let scoresAsked = 0;       // the last request of the scores view; older answers are dropped
+  let scoresShown = 0;
+
+  // A call of the board's API: gives its status, its JSON (null when the
+  // answer is none) and Retry-After; rejects when the board cannot be reached.
+  function callBoard(method, url, json) {
+    const options = { method, credentials: 'same-origin', headers: { Accept: 'application/json' } };
+    if (json !== undefined) {
+      // As JSON: the board refuses large bodies of other kinds.
+      options.headers['Content-Type'] = 'application/json';
+      options.body = JSON.stringify(json);
+    }
+    return fetch(url, options).then(function (response) {
+      const isJson = /^application\/json/.test(response.headers.get('Content-Type') || '');
+      return (isJson ? response.json() : Promise.resolve(null)).catch(function () { return null; })
+        .then(function (answer) {
+          return { status: response.status, body: answer };
+        });
+    });
+  }
+
+  // What the board said when it refused, in its own sentence.
+  function refusal(answer) {
+    if (answer.body !== null && typeof answer.body.error === 'string') {
+      return answer.body.error;
+    }
+    return `The board answered with an error (${answer.status}); try again later.`;
+  }
+
+  function showBoard() {
+    body.classList.toggle('board', board.served && board.levels !== null && board.known.includes(board.levels));
+  }
+
+  function heardLevelFile(digest) {
+    board.levels = digest;
+    state.levels = digest;
+    showBoard();
+  }
+
+  function lookForBoard() {
+    callBoard('GET', 'api/boards').then(function (answer) {
+      if (answer.status === 200 && answer.body !== null && Array.isArray(answer.body.boards)) {
+        board.served = true;
+        board.known = answer.body.boards.map(function (b) { return b.levels; });
+        showBoard();
+      }
+    }, function () {
+      // No board, or no network: the page plays as it always did.
+    });
+  }
+
+  // A ranked game starts where the menu lets it: never at an address's level.
+  rankedButton.classList.toggle('unavailable', level !== null);
+  rankedButton.addEventListener('click', function () {
+    rankedButton.blur();
+    if (!body.classList.contains('board') || rankedButton.disabled) {
+      return;
+    }
+    rankedButton.disabled = true;
+    callBoard('POST', 'api/runs', { levels: board.levels }).then(function (answer) {
+      rankedButton.disabled = false;
+      const run = answer.body;
+      if (answer.status === 201 && run !== null && RUN_ID.test(run.run) && Number.isInteger(run.seed)) {
+        startGame(null, { run: run.run, seed: run.seed });
+      } else {
+        say(refusal(answer));
+      }
+    }, function () {
+      rankedButton.disabled = false;
+      say(UNREACHABLE);
+    });
+  });
+
+  // The board's question after a ranked game's first game over: the name
+  // (the last one given, remembered), then what the board made of it.
+  function offerSubmission(g) {
+    offered = g;
+    const over = g.ranked.over;
+    submitGame.textContent = `Score ${over.score}, ${over.lines} lines, level ${over.level}. The board plays the ` +
+      'game again to check it before it ranks it.';
+    submitName.value = submitName.value || kept(NAME) || '';
+    submitSaid.textContent = '';
+    setSubmission('ask');
+    submitBox.hidden = false;
+    for (const part of underViews) {
+      part.inert = true;
+    }
+    stopRepeats();
+    submitName.focus();
+  }
+
+  function setSubmission(how) {
+    submitBox.dataset.state = how;
+    submitName.disabled = how !== 'ask';
+    document.getElementById('submit-send').disabled = how !== 'ask';
+  }
+
+  function closeSubmission() {
+    if (!submitBox.hidden) {
+      submitBox.hidden = true;
+      offered = null;
+      for (const part of underViews) {
+        part.inert = shownView !== null;
+      }
+    }
+  }
+
+  submitForm.addEventListener('submit', function (ev) {
+    ev.preventDefault();
+    const g = offered;
+    if (g === null || submitBox.dataset.state !== 'ask') {
+      return;
+    }
+    const name = submitName.value;
+    keep(NAME, name);
+    keepRecording(g);
+    setSubmission('sending');
+    submitSaid.textContent = 'The board is playing the game again…';
+    callBoard('POST', `api/runs/${g.ranked.run}`, { name, keys: lastRecording }).then(function (answer) {
+      if (offered !== g) {
+        return;
+      }
+      const got = answer.body;
+      if (answer.status === 200 && got !== null) {
+        setSubmission('ranked');
+        submitSaid.textContent = `Rank ${got.rank} on the board: score ${got.score}, ${got.lines} lines, ` +
+          `level ${got.level}.`;
+        document.getElementById('submit-scores').focus();
+      } else {
+        // A name to mend, or a busy board, may be tried again; the rest is final.
+        const final = [404, 409, 410, 413, 422].includes(answer.status);
+        setSubmission(final ? 'answered' : 'ask');
+        submitSaid.textContent = refusal(answer);
+        (final ? document.getElementById('submit-close') : submitName).focus();
+      }
+    }, function () {
+      if (offered === g) {
+        setSubmission('ask');
+        submitSaid.textContent = UNREACHABLE;
+      }
+    });
+  });
+  document.getElementById('submit-cancel').addEventListener('click', closeSubmission);
+  document.getElementById('submit-close').addEventListener('click', closeSubmission);
+  document.getElementById('submit-scores').addEventListener('click', function () {
+    closeSubmission();
+    openView('scores');
+  });
+
+  // The scores view: the board of the level file played here, best first,
+  // a page at a time; each game may be watched here or downloaded.
+  views.scores = {
+    open: function () {
+      showScores(0);
+    },
+  };
+
+  function showScores(offset) {
+    const asked = ++scoresAsked;
+    if (offset === 0) {
+      scoresEntries.replaceChildren();
+      scoresShown = 0;
+    }
+    scoresMore.classList.add('unavailable');
+    scoresStatus.textContent = 'Asking the board…';
+    callBoard('GET', `api/boards/${board.levels}?limit=${SCORES_PAGE}&offset=${offset}`).then(function (answer) {
+      if (asked !== scoresAsked) {
+        return;
+      }
+      if (answer.status !== 200 || answer.body === null || !Array.isArray(answer.body.entries)) {
+        scoresStatus.textContent = refusal(answer);
+        return;
+      }
+      const entries = answer.body.entries;
+      for (const entry of entries) {
+        scoresEntries.append(scoreRow(entry));
+      }
+      scoresShown += entries.length;
+      scoresStatus.textContent = scoresShown === 0 ? 'No game is on the board yet: play a ranked game to be the first.'
+        : '';
+      scoresMore.classList.toggle('unavailable', entries.length < SCORES_PAGE);
+    }, function () {
+      if (asked === scoresAsked) {
+        scoresStatus.textContent = UNREACHABLE;
+      }
+    });
+  }
+  scoresMore.addEventListener('click', function () {
+    showScores(scoresShown);
+  });
+
+  // One entry of the board as a row of the table; its name, as everything
+  // the board gives, is text only.
+  function scoreRow(entry) {
+    const row = document.createElement('tr');
+    const cell = function (text, className) {
+      const td = document.createElement('td');
+      td.textContent = String(text);
+      if (className) {
+        td.className = className;
+      }
+      row.append(td);
+    };
+    const name = String(entry.name);
+    cell(entry.rank);
+    cell(name, 'name');
+    cell(entry.score);
+    cell(entry.lines, 'wide');
+    cell(entry.level, 'wide');
+    cell(String(entry.date).slice(0, 10), 'wide');
+    const game = document.createElement('td');
+    game.className = 'game';
+    if (RUN_ID.test(entry.run)) {
+      const watchButton = document.createElement('button');
+      watchButton.type = 'button';
+      watchButton.textContent = 'watch';
+      watchButton.setAttribute('aria-label', `watch the game of ${name}, rank ${entry.rank}`);
+      watchButton.addEventListener('click', function () { watch(entry, name, watchButton); });
+      const download = document.createElement('a');
+      download.className = 'button';
+      download.href = `api/runs/${entry.run}/keys`;
+      download.download = `zaldor-${entry.run}.keys`;
+      download.textContent = 'download';
+      download.setAttribute('aria-label', `download the key script of ${name}'s game, rank ${entry.rank}`);
+      game.append(watchButton, download);
+    }
+    row.append(game);
+    return row;
+  }
+
+  // Watching is the page's replay of the game's key script, with its seed.
+  function watch(entry, name, button) {
+    button.disabled = true;
+    fetch(`api/runs/${entry.run}/keys`, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error(String(response.status));
+      }
+      return response.text();
+    }).then(function (text) {
+      button.disabled = false;
+      closeView();
+      replay(`${name}, rank ${entry.rank}`, text);
+    }, function () {
+      button.disabled = false;
+      scoresStatus.textContent = 'The board did not give that game\'s key script: it may have been taken off ' +
+        'the board. Try again, or choose another.';
+    });
   }
 
   // ---- The pause sign and the game held.
@@ -1214,5 +1602,6 @@
     fail(problem);
   } else {
     startGame();
+    lookForBoard();
   }
 })();
