@@ -16,11 +16,15 @@
 // - Windows mapped at start-up: MapNotify events of top-level windows (the
 //   root window watched with SubstructureNotifyMask) in the first 3 s; the most
 //   of five launches.
-// - Launch to first non-black pixel: from just before fork() to the first poll
-//   of the root window's pixels (XGetImage over the first mapped window's
-//   area, polled with a 1 ms pause between looks, so the watcher does not
-//   keep the X server from drawing) that finds a pixel not black; five
-//   launches, median and range.
+// - Every look at the pixels copies the root window's over the first mapped
+//   window's area through shared memory (XShmGetImage, 0.2 ms a look here),
+//   or XGetImage where the server has no shared memory: sent down the socket
+//   the pixels took tens of ms a look on a busy machine, the server drew
+//   nothing meanwhile, and the looks made most of what they measured.
+// - Launch to first non-black pixel: from just before fork() to the first look
+//   (polled with a 1 ms pause between looks, so the watcher does not keep the
+//   X server from drawing) that finds a pixel not black; five launches,
+//   median and range.
 // - Peak memory at the title: VmHWM of /proc/PID/status 3 s after launch.
 // - CPU at the menu, and in play with no keys: the CPU time of all the
 //   process's threads (/proc/PID/task/*/schedstat, in ns) over 10 s, as a share of one core.
@@ -29,8 +33,9 @@
 //   voluntary and involuntary context switches over the same 10 s.
 // - Key press to changed pixels (the game only): in play, 20 presses of the
 //   left and right keys in turn, 300 ms apart (XTest, flushed); the time from
-//   the press to the first poll whose window pixels differ from just before
-//   it. A piece falling on its own in those few ms would count too: rare at
+//   the press to the first look (no pause between looks) whose window pixels
+//   differ from just before it. It includes the X server's turns at the
+//   processor, to take the key and to draw: on a busy machine most of it. A piece falling on its own in those few ms would count too: rare at
 //   one row in 600 ms.
 // - Key press to sound (the game only): SDL_AUDIODRIVER=disk writes what the
 //   device plays to a file as it plays it; the down key is pressed every
@@ -43,6 +48,7 @@
 //   has arrived was played n / 44.1 ms before it arrived.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -60,6 +66,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,22 +213,90 @@ struct Area {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The pixels of the root window over an area, or empty when they cannot be read.
-std::vector<uint32_t> grab(Display* x, const Area& a)
-{
-    XImage* image = XGetImage(x, DefaultRootWindow(x), a.x, a.y, static_cast<unsigned>(a.w), static_cast<unsigned>(a.h),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return {};
+// The pixels of the root window over an area, or empty when they cannot be
+// read: through shared memory where the server offers it, so a look costs
+// the server one copy rather than sending the pixels down the socket, which
+// on a busy machine took tens of ms a look and held back the very drawing
+// being waited for.
+class Grabber {
+public:
+    explicit Grabber(Display* x) : x_(x), shared_(XShmQueryExtension(x) == True) { }
+    ~Grabber()
+    {
+        release();
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(a.w) * a.h);
-    for (int row = 0; row < a.h; row++) {
-        std::memcpy(pixels.data() + static_cast<size_t>(row) * a.w, image->data + row * image->bytes_per_line,
-                    static_cast<size_t>(a.w) * 4);
+    Grabber(const Grabber&) = delete;
+    Grabber& operator=(const Grabber&) = delete;
+
+    std::vector<uint32_t> operator()(const Area& a)
+    {
+        if (a.w <= 0 || a.h <= 0) {
+            return {};
+        }
+        if (shared_ && (image_ == nullptr || image_->width != a.w || image_->height != a.h)) {
+            release();
+            image_ =
+                XShmCreateImage(x_, DefaultVisual(x_, DefaultScreen(x_)), DefaultDepth(x_, DefaultScreen(x_)), ZPixmap,
+                                nullptr, &segment_, static_cast<unsigned>(a.w), static_cast<unsigned>(a.h));
+            segment_.shmid = image_ != nullptr
+                ? shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * a.h, IPC_CREAT | 0600)
+                : -1;
+            if (segment_.shmid < 0) {
+                release();
+                shared_ = false;
+            } else {
+                segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+                segment_.readOnly = False;
+                XShmAttach(x_, &segment_);
+                XSync(x_, False);
+                // Gone once both ends let go.
+                shmctl(segment_.shmid, IPC_RMID, nullptr);
+            }
+        }
+        XImage* image = nullptr;
+        if (shared_) {
+            if (XShmGetImage(x_, DefaultRootWindow(x_), image_, a.x, a.y, AllPlanes) == False) {
+                return {};
+            }
+            image = image_;
+        } else {
+            image = XGetImage(x_, DefaultRootWindow(x_), a.x, a.y, static_cast<unsigned>(a.w),
+                              static_cast<unsigned>(a.h), AllPlanes, ZPixmap);
+            if (image == nullptr) {
+                return {};
+            }
+        }
+        std::vector<uint32_t> pixels(static_cast<size_t>(a.w) * a.h);
+        for (int row = 0; row < a.h; row++) {
+            std::memcpy(pixels.data() + static_cast<size_t>(row) * a.w, image->data + row * image->bytes_per_line,
+                        static_cast<size_t>(a.w) * 4);
+        }
+        if (!shared_) {
+            XDestroyImage(image);
+        }
+        return pixels;
     }
-    XDestroyImage(image);
-    return pixels;
-}
+
+private:
+    void release()
+    {
+        if (image_ != nullptr) {
+            if (image_->data != nullptr) {
+                XShmDetach(x_, &segment_);
+                XSync(x_, False);
+                shmdt(segment_.shmaddr);
+                image_->data = nullptr;
+            }
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+    }
+
+    Display* x_;
+    bool shared_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+};
 
 bool any_lit(const std::vector<uint32_t>& pixels)
 {
@@ -238,6 +314,7 @@ struct Launch {
 Launch watch_launch(Display* x, const Game& g, const std::string& display)
 {
     Launch l;
+    Grabber grab(x);
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, True);
     const double start = now_ms();
@@ -256,7 +333,7 @@ Launch watch_launch(Display* x, const Game& g, const std::string& display)
                 }
             }
         }
-        if (have_area && l.first_pixel_ms < 0 && any_lit(grab(x, l.area))) {
+        if (have_area && l.first_pixel_ms < 0 && any_lit(grab(l.area))) {
             l.first_pixel_ms = now_ms() - start;
         }
         // A millisecond between looks: polling without pause keeps the X
@@ -330,12 +407,13 @@ struct Figures {
 
 void measure_key_to_pixels(Display* x, const Area& a, Range& r)
 {
+    Grabber grab(x);
     for (int i = 0; i < 20; i++) {
-        const std::vector<uint32_t> before = grab(x, a);
+        const std::vector<uint32_t> before = grab(a);
         const double pressed = now_ms();
         key(x, i % 2 == 0 ? XK_4 : XK_6);
         while (now_ms() - pressed < 300) {
-            if (grab(x, a) != before) {
+            if (grab(a) != before) {
                 r.values.push_back(now_ms() - pressed);
                 break;
             }

@@ -1,4 +1,4 @@
-// The statements of the level file in one table: each keyword, where its value starts, the range it takes, the message that refuses it, and what it sets.
+// The statements of the level file in one table (each keyword, where its value starts, its range, its refusal, what it sets), and how its lines are read.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +29,17 @@ enum class RefusalNumbers : uint8_t {
     LEVEL,
     LINE,
 };
+
+// A line is read in pieces of at most this many characters; the rest of a
+// longer one is read as the next line, under the same number.
+inline constexpr int LINE_PIECE_LENGTH = 89;
+// A line beginning with this mark is a note to the reader.
+inline constexpr char COMMENT_MARK = '#';
+// A line beginning with this word ends the reading.
+inline constexpr const char* END_KEYWORD = "fin";
+// Once this many errors are counted, a line that is no statement ends the
+// reading instead of being reported.
+inline constexpr int32_t MAX_ERRORS = 25;
 
 struct LevelStatement {
     // Lower case: a line is this statement when it begins with these

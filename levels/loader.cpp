@@ -13,11 +13,8 @@
 
 namespace {
 
-// A piece of a line: at most 89 characters and the terminating zero.
-constexpr int LINE_PIECE_SIZE = 90;
-// Once this many errors are counted, a line that is no statement ends the
-// reading instead of being reported.
-constexpr int32_t MAX_ERRORS = 25;
+// A piece of a line and the terminating zero.
+constexpr int LINE_PIECE_SIZE = LINE_PIECE_LENGTH + 1;
 
 char line_piece[LINE_PIECE_SIZE];
 // The piece without its leading blanks and tabs.
@@ -272,7 +269,7 @@ int32_t read_open_level_file()
     current_settings = scr[0];
     console_print("WAIT A MOMENT.......\n");
     while (read_line()) {
-        if (is_only_newline() || (line_length > 0 && line_text[0] == '#')) {
+        if (is_only_newline() || (line_length > 0 && line_text[0] == COMMENT_MARK)) {
             continue;
         }
         if (!ends_with_newline()) {
@@ -290,7 +287,7 @@ int32_t read_open_level_file()
             }
         }
         if (statement == nullptr) {
-            if (starts_with("fin") || error_count >= MAX_ERRORS) {
+            if (starts_with(END_KEYWORD) || error_count >= MAX_ERRORS) {
                 break;
             }
             console_print("Error linea %d: comando desconocido... -nivel %d-.\n", line_number, current_level);

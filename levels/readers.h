@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // The tiles from the open text: 32 records of 102 bytes; what the data does
-// not reach is left as it was (zero after clear_tiles).
+// not reach is left as it was (zero after clear_tiles). Returns how many
+// bytes the data gave, at most the 3264 of the records.
 void clear_tiles();
-void read_open_tile_file();
+int read_open_tile_file();
 
 // The statements of the open level file into the level table: the progress
 // line, the messages, lastlevel. Every record must hold the defaults

@@ -51,6 +51,7 @@ void extend_stop_for_key(int64_t stamp)
 
 void advance_clock_to(int64_t t)
 {
+    end_run_if_signalled();
     if (t >= stop_at) {
         // The last moment before the stop is what the run's outputs show of it.
         tell_listener(stop_at);

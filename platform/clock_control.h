@@ -23,7 +23,8 @@ int64_t scheduled_stop();
 void extend_stop_for_key(int64_t stamp);
 
 // Moves game time forward to t, telling the listener first. A time at or
-// past the stop ends the run there (throws RunEnd{0}).
+// past the stop ends the run there (throws RunEnd{0}); so does, at game time
+// as it is, a signal that asked for the end.
 void advance_clock_to(int64_t t);
 
 // Hears game time about to move on to t, or the run about to stop at t:

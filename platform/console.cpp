@@ -1,4 +1,4 @@
-// The text console before graphics open: clearing a terminal, formatted output.
+// The text console before graphics open: clearing a terminal, formatted output, a warning line on standard error.
 #include "platform/console.h"
 
 #include <cstdarg>
@@ -22,4 +22,15 @@ void console_print(const char* format, ...)
     vprintf(format, args);
     va_end(args);
     fflush(stdout);
+}
+
+void console_warning(const char* format, ...)
+{
+    std::fflush(stdout);
+    std::fputs("zaldor: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
 }

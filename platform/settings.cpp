@@ -1,10 +1,12 @@
 // The player's settings: a small text file a person can read and edit, read at start and written on each change.
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -20,8 +22,13 @@ namespace {
 constexpr const char* KEY_NAMES[8] = {"rotate-left", "rotate-right", "right", "left",
                                       "down",        "sound-key",    "quit",  "mirror"};
 
+// No setting's line is longer; what is longer is kept only this far.
+constexpr size_t MAX_LINE = 200;
+
 std::string file_path;
 bool file_was_missing = false;
+int failed_saves = 0;
+std::string last_failure;
 PlayerSettings now = default_settings();
 PlayerSettings at_start = default_settings();
 bool scripted = false;
@@ -113,54 +120,166 @@ std::string settings_text(const PlayerSettings& s)
     return text;
 }
 
-bool parse_settings(const std::string& text, PlayerSettings& s, std::string& complaints)
+namespace {
+
+// A line of the file as a message shows it: printable ASCII as it is, any
+// other byte (a control character, an escape sequence, a NUL, a byte of
+// UTF-8) as \xNN, and no more than the first 40 bytes, with the length of
+// what was left out.
+std::string quoted(const std::string& text, size_t length)
 {
-    bool clean = true;
-    size_t start = 0;
-    for (int number = 1; start < text.size(); number++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = trim(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        auto refuse_line = [&](const std::string& why) {
-            complaints += "line " + std::to_string(number) + ": " + why + "\n";
-            clean = false;
-        };
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            refuse_line("no \"name = value\"");
-            continue;
-        }
-        const std::string name = trim(line.substr(0, equals));
-        const std::string value = trim(line.substr(equals + 1));
-        if (name == "sound") {
-            if (value == "on" || value == "off") {
-                s.sound_on = value == "on";
-            } else {
-                refuse_line("sound is on or off");
-            }
-            continue;
-        }
-        int which = -1;
-        for (int i = 0; i < 8; i++) {
-            if (name == KEY_NAMES[i]) {
-                which = i;
-            }
-        }
-        if (which < 0) {
-            refuse_line("unknown setting \"" + name + "\"");
-            continue;
-        }
-        if (!parse_key(value, s.keys[which], s.extended[which])) {
-            refuse_line("\"" + value + "\" is no key");
+    constexpr size_t SHOWN = 40;
+    std::string q = "\"";
+    for (size_t i = 0; i < text.size() && i < SHOWN; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            q += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            q += hex;
         }
     }
-    return clean;
+    q += '"';
+    if (length > SHOWN) {
+        q += "... (" + std::to_string(length) + " characters)";
+    }
+    return q;
+}
+
+std::string quoted(const std::string& text)
+{
+    return quoted(text, text.size());
+}
+
+// One line of the file into the settings; "" when it is good (or blank, or
+// a comment), otherwise why it is not. length: the whole line's, of which
+// line holds the start (a line longer than any setting is cut when read).
+std::string parse_line(const std::string& raw, size_t length, PlayerSettings& s)
+{
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') {
+        return "";
+    }
+    if (length > MAX_LINE) {
+        return quoted(line, length) + " is too long for a setting";
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        return quoted(line) + " is no \"name = value\"";
+    }
+    const std::string name = trim(line.substr(0, equals));
+    const std::string value = trim(line.substr(equals + 1));
+    if (name == "sound") {
+        if (value == "on" || value == "off") {
+            s.sound_on = value == "on";
+            return "";
+        }
+        return "sound is on or off, not " + quoted(value);
+    }
+    int which = -1;
+    for (int i = 0; i < 8; i++) {
+        if (name == KEY_NAMES[i]) {
+            which = i;
+        }
+    }
+    if (which < 0) {
+        return "unknown setting " + quoted(name);
+    }
+    if (!parse_key(value, s.keys[which], s.extended[which])) {
+        return quoted(value) + " is no key";
+    }
+    return "";
+}
+
+// The settings read line by line: every line of the file counts, however
+// long, and only so much of each is kept.
+class SettingsReader {
+public:
+    explicit SettingsReader(PlayerSettings& s) : settings_(s) { }
+
+    void take(const char* bytes, size_t n)
+    {
+        for (size_t i = 0; i < n; i++) {
+            if (bytes[i] == '\n') {
+                end_line();
+            } else {
+                if (line_.size() <= MAX_LINE) {
+                    line_ += bytes[i];
+                }
+                length_++;
+            }
+        }
+    }
+    // The last line, without its line end; then the key map checked whole.
+    void finish()
+    {
+        if (length_ > 0) {
+            end_line();
+        }
+        refuse_keys_bound_twice();
+    }
+
+    // One message for each bad line ("line N: why; ignored") and for a key
+    // bound twice ("key map: why"), each ending in a line end.
+    std::string complaints;
+    bool clean = true;
+
+private:
+    void end_line()
+    {
+        number_++;
+        const std::string why = parse_line(line_, length_, settings_);
+        if (!why.empty()) {
+            complaints += "line " + std::to_string(number_) + ": " + why + "; ignored\n";
+            clean = false;
+        }
+        line_.clear();
+        length_ = 0;
+    }
+
+    // The game heeds a key bound to two actions for one of them, or for both
+    // at once, and tells an extended key from a character by its code alone:
+    // no player means that, so the map is refused whole.
+    void refuse_keys_bound_twice()
+    {
+        for (int i = 0; i < 8; i++) {
+            for (int j = i + 1; j < 8; j++) {
+                if (settings_.keys[i] != settings_.keys[j]) {
+                    continue;
+                }
+                const std::string first = quoted(key_name(settings_.keys[i], settings_.extended[i]));
+                const std::string second = quoted(key_name(settings_.keys[j], settings_.extended[j]));
+                complaints += "key map: " +
+                    (first == second ? first + " is" : first + " and " + second + ", one key to the game, are") +
+                    " bound to both " + KEY_NAMES[i] + " and " + KEY_NAMES[j] + "; the default keys stand\n";
+                clean = false;
+                const PlayerSettings defaults = default_settings();
+                std::copy(std::begin(defaults.keys), std::end(defaults.keys), std::begin(settings_.keys));
+                std::copy(std::begin(defaults.extended), std::end(defaults.extended), std::begin(settings_.extended));
+                return;
+            }
+        }
+    }
+
+    PlayerSettings& settings_;
+    std::string line_;
+    size_t length_ = 0;
+    int number_ = 0;
+};
+
+}
+
+bool parse_settings(const std::string& text, PlayerSettings& s, std::string& complaints)
+{
+    SettingsReader reader(s);
+    reader.take(text.data(), text.size());
+    reader.finish();
+    complaints += reader.complaints;
+    return reader.clean;
 }
 
 std::string user_settings_path()
@@ -179,6 +298,8 @@ std::string user_settings_path()
 void keep_settings_in(const std::string& path)
 {
     file_path = path;
+    failed_saves = 0;
+    last_failure.clear();
     file_was_missing = !path.empty() && access(path.c_str(), F_OK) != 0;
     now = default_settings();
     at_start = now;
@@ -217,37 +338,54 @@ bool saved_settings(PlayerSettings& s)
     }
     // No file is the first start; a file that is there but cannot be read
     // is the player's to mend, so it is named, and the defaults stand.
-    auto cannot_read = [](int error) {
-        std::fprintf(stderr, "zaldor: cannot read %s: %s; the default settings stand\n", file_path.c_str(),
-                     std::strerror(error));
+    auto cannot_read = [](const char* why) {
+        std::fprintf(stderr, "zaldor: cannot read %s: %s; the default settings stand\n", file_path.c_str(), why);
         return false;
     };
+    struct stat about;
+    if (stat(file_path.c_str(), &about) != 0) {
+        return errno == ENOENT ? false : cannot_read(std::strerror(errno));
+    }
+    // A pipe or a device would never end, or never begin.
+    if (S_ISDIR(about.st_mode)) {
+        return cannot_read(std::strerror(EISDIR));
+    }
+    if (!S_ISREG(about.st_mode)) {
+        return cannot_read("not a file");
+    }
     FILE* f = std::fopen(file_path.c_str(), "rb");
     if (f == nullptr) {
-        return errno == ENOENT ? false : cannot_read(errno);
+        return cannot_read(std::strerror(errno));
     }
-    std::string text;
+    PlayerSettings read = default_settings();
+    SettingsReader reader(read);
     char buffer[4096];
     size_t n;
-    // A settings file is a few lines; anything far larger is not one.
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 65536) {
-        text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        reader.take(buffer, n);
     }
     const bool failed = std::ferror(f) != 0;
     const int error = errno;
     std::fclose(f);
     if (failed) {
-        return cannot_read(error);
+        return cannot_read(std::strerror(error));
     }
-    PlayerSettings read = default_settings();
-    std::string complaints;
-    if (!parse_settings(text, read, complaints)) {
-        size_t from = 0;
-        for (size_t to = complaints.find('\n'); to != std::string::npos; to = complaints.find('\n', from)) {
-            std::fprintf(stderr, "zaldor: %s %s; ignored\n", file_path.c_str(),
-                         complaints.substr(from, to - from).c_str());
-            from = to + 1;
+    reader.finish();
+    // A file of nothing but bad lines would bury the terminal: the first
+    // few are named, the rest counted.
+    constexpr int NAMED = 10;
+    int count = 0;
+    size_t from = 0;
+    for (size_t to = reader.complaints.find('\n'); to != std::string::npos; to = reader.complaints.find('\n', from)) {
+        if (++count <= NAMED) {
+            std::fprintf(stderr, "zaldor: %s %s\n", file_path.c_str(),
+                         reader.complaints.substr(from, to - from).c_str());
         }
+        from = to + 1;
+    }
+    if (count > NAMED) {
+        std::fprintf(stderr, "zaldor: %s: %d more lines the game cannot read; ignored\n", file_path.c_str(),
+                     count - NAMED);
     }
     now = read;
     at_start = read;
@@ -259,6 +397,29 @@ void settings_changed(const PlayerSettings& s)
 {
     now = s;
     if (!file_path.empty() && !save(s)) {
-        std::fprintf(stderr, "zaldor: cannot write %s: %s\n", file_path.c_str(), std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "zaldor: cannot write %s: %s\n", file_path.c_str(), std::strerror(error));
+        failed_saves++;
+        last_failure = std::strerror(error);
     }
+}
+
+void remember_first_start()
+{
+    // The settings as they stand (the defaults, at a first start) are the
+    // file's first text; if it cannot be written the next start is a
+    // first one again, which costs only the hint, and nothing is said.
+    if (file_was_missing && access(file_path.c_str(), F_OK) != 0) {
+        save(now);
+    }
+}
+
+int failed_settings_saves()
+{
+    return failed_saves;
+}
+
+const char* last_settings_save_failure()
+{
+    return last_failure.c_str();
 }

@@ -155,18 +155,22 @@ TEST(DataLookup, AMissingFileNamesTheFoldersSearched)
 }
 
 // A --data folder that is not there ends the run before anything is loaded,
-// as a missing key script does.
+// as a missing key script does; the line says whether it is missing or a file.
 TEST(DataLookup, AMissingDataFolderExits66WithOneLine)
 {
     DataFolder data;
     write_file(data / "a_file", "not a folder\n");
-    for (const std::string& folder : std::vector<std::string>{data / "nowhere", data / "a_file"}) {
-        const RunResult r = run_in_process({"--data", folder, "--headless", "--until", "100"}, program_main);
-        EXPECT_EQ(r.status, 66) << folder;
-        EXPECT_EQ(r.out, "") << folder;
+    const struct {
+        std::string folder;
+        const char* why;
+    } cases[] = {{data / "nowhere", ": no such folder"}, {data / "a_file", ": not a folder"}};
+    for (const auto& c : cases) {
+        const RunResult r = run_in_process({"--data", c.folder, "--headless", "--until", "100"}, program_main);
+        EXPECT_EQ(r.status, 66) << c.folder;
+        EXPECT_EQ(r.out, "") << c.folder;
         const std::vector<std::string> lines = lines_of(r.err);
         ASSERT_EQ(lines.size(), 1u) << r.err;
-        EXPECT_NE(lines[0].find(folder), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.folder + c.why), std::string::npos) << lines[0];
     }
 }
 

@@ -538,6 +538,45 @@ TEST(TileFile, ReadAsText)
     EXPECT_EQ(loaded_record(31), zeros);
 }
 
+// A short tile file is read as far as it goes, as ever, and the game goes on
+// as before (the same output and status), but the player is told, in one
+// line on standard error, how much of it there is and which images it
+// leaves blank: when playing and when checking the files alike.
+TEST(TileFile, AShortFileIsToldOnStandardError)
+{
+    DataFolder d;
+    const std::string whole = read_file(d / "evgraph.dat");
+    ASSERT_EQ(whole.size(), 3264u) << "the built tile file has carriage returns or is damaged";
+    const struct {
+        size_t bytes;
+        const char* told; // after "zaldor: evgraph.dat holds N of its 3264 bytes: "
+    } cases[] = {
+        {0, "backgrounds 0 to 20 and bricks 0 to 10 stay blank"},
+        {1000, "background 9 is cut short, backgrounds 10 to 20 and bricks 0 to 10 stay blank"},
+        {2142, "bricks 0 to 10 stay blank"},
+        {3162, "brick 10 stays blank"},
+        {3263, "brick 10 is cut short"},
+        {3264, nullptr},
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check"}, std::vector<std::string>{"--headless", "--until", "3000"}}) {
+        write_file(d / "evgraph.dat", whole);
+        const RunResult full = run_in_process(args, program_main);
+        for (const auto& c : cases) {
+            const std::string name = args[0] + ", " + std::to_string(c.bytes) + " bytes";
+            write_file(d / "evgraph.dat", whole.substr(0, c.bytes));
+            const RunResult r = run_in_process(args, program_main);
+            EXPECT_EQ(r.out, full.out) << name;
+            EXPECT_EQ(r.status, full.status) << name;
+            EXPECT_EQ(r.err,
+                      c.told == nullptr ? ""
+                                        : "zaldor: evgraph.dat holds " + std::to_string(c.bytes) +
+                              " of its 3264 bytes: " + c.told + "\n")
+                << name;
+        }
+    }
+}
+
 // The tile file read from memory agrees with the file reader.
 TEST(TileFile, MemoryAndFileAgree)
 {

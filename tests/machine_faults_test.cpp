@@ -11,82 +11,23 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/program.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/trace.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
+#include "tests/support/process.h"
 #include "tests/support/trace_reader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program run as its own process, with its output kept apart.
-struct ProcessRun {
-    bool finished = false; // false: still running at the deadline, and killed
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program in folder with args; environment sets (or, with nullptr,
-// removes) variables of its environment. Killed if it outlives the deadline,
-// so a run that hangs fails the test instead of stalling it.
-ProcessRun run_as_process(const std::string& folder, std::vector<std::string> args,
-                          const std::vector<std::pair<const char*, const char*>>& environment, int seconds)
-{
-    args.insert(args.begin(), ZALDOR_BINARY);
-    const std::string out_path = folder + "/.out";
-    const std::string err_path = folder + "/.err";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        for (const auto& [name, value] : environment) {
-            if (value == nullptr) {
-                unsetenv(name);
-            } else {
-                setenv(name, value, 1);
-            }
-        }
-        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null_fd = open("/dev/null", O_RDONLY);
-        dup2(o, 1);
-        dup2(e, 2);
-        dup2(null_fd, 0);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ProcessRun p;
-    int st = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pid_t r = 0;
-    while ((r = waitpid(child, &st, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (r == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &st, 0);
-    } else {
-        p.finished = true;
-        p.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    p.out = read_file(out_path);
-    p.err = read_file(err_path);
-    return p;
-}
 
 const char LOADING[] = "WAIT A MOMENT.......\n";
 const char NO_GRAPHICS[] = "\rERROR: Necesita tarjeta gráfica EGA o VGA.\n";
@@ -208,7 +149,46 @@ TEST(MachineFaults, OutputsThatCannotBeWritten)
         EXPECT_NE(r.status, 0) << option;
         EXPECT_EQ(lines_of(r.err).size(), 1u) << option << "\n" << r.err;
         EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << option << "\n" << r.err;
+        EXPECT_TRUE(fs::exists("/dev/full")) << "the device was taken for an unfinished output";
     }
+}
+
+// A disk that fills while the run writes: each output cut short is named and
+// removed, not left behind as a file that passes for the run's. The disk is
+// played by a limit on the size of files this process writes.
+TEST(MachineFaults, OutputsCutShortByAFullDiskAreRemoved)
+{
+    DataFolder d;
+    // A key every 7 ms, each read: the recording grows as the trace and the WAV do.
+    std::string script = "seed 1\n";
+    for (int i = 1; i <= 20000; i++) {
+        script += std::to_string(7 * i) + " a\n";
+    }
+    write_file(d / "keys", script);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{65536, before.rlim_max};
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunResult r = run_in_process({"--headless", "--keys", d / "keys", "--trace", d / "t", "--wav", d / "w", "--record",
+                                  d / "rec", "--shot", "5:" + d / "early.png"},
+                                 [] {
+                                     for (int i = 0; i < 20000; i++) {
+                                         trace_event("x", ",\"padding\":\"................................\"");
+                                         wait_ms(7);
+                                         discard_keys();
+                                     }
+                                     return 0;
+                                 });
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(r.status, 73);
+    EXPECT_EQ(lines_of(r.err).size(), 3u) << r.err;
+    for (const char* output : {"t", "w", "rec"}) {
+        EXPECT_NE(r.err.find(d / output), std::string::npos) << output << " is not named:\n" << r.err;
+        EXPECT_FALSE(fs::exists(d / output)) << output << " was left behind cut short";
+    }
+    EXPECT_FALSE(read_file(d / "early.png").empty()) << "a shot written whole was removed";
 }
 
 // A script of a million lines is read whole and the game plays on it; a bad

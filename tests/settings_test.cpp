@@ -1,9 +1,9 @@
 // The player's settings file: what it reads and writes, what a damaged one costs, and which runs keep it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +187,81 @@ TEST_F(SettingsFile, ADamagedFileIsReadAroundItsBadLines)
     expected.keys[QUIT] = 'x';
     expected.keys[MIRROR] = 'm';
     expect_same(read, expected, "damaged file");
+}
+
+// What a damaged file holds is quoted safely and briefly: no byte of it
+// reaches the terminal raw (an escape sequence, a NUL that would cut the
+// message), a huge line is one short message, and every line is read, so a
+// good one far into the file still counts. A file of nothing but bad lines
+// is not echoed line by line.
+TEST_F(SettingsFile, ADamagedFileIsQuotedSafelyAndReadWhole)
+{
+    fs::create_directories(fs::path(path()).parent_path());
+    std::string text = "rotate-left = \x1b[2J\x1b]0;owned\x07\n";
+    text += std::string("quit = x\0y", 10) + "\n";
+    text += "down = " + std::string(200000, 'z') + "\n";
+    text += "# " + std::string(70000, '#') + "\n";
+    text += "mirror = m\n";
+    write_file(path(), text);
+    PlayerSettings read = default_settings();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saved_settings(read));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> complaints = lines_of(err);
+    ASSERT_EQ(complaints.size(), 3u) << err;
+    for (const std::string& line : complaints) {
+        EXPECT_LT(line.size(), 200u) << line;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << line;
+    }
+    EXPECT_NE(complaints[0].find("line 1: \"\\x1B[2J\\x1B]0;owned\\x07\" is no key"), std::string::npos)
+        << complaints[0];
+    EXPECT_NE(complaints[1].find("line 2: \"x\\x00y\" is no key"), std::string::npos) << complaints[1];
+    EXPECT_NE(complaints[2].find("line 3: "), std::string::npos) << complaints[2];
+    EXPECT_NE(complaints[2].find("(200007 characters)"), std::string::npos) << complaints[2];
+    EXPECT_EQ(read.keys[MIRROR], 'm') << "the good line after 64 KiB was dropped";
+
+    std::string bad_lines;
+    for (int i = 0; i < 5000; i++) {
+        bad_lines += "nonsense\n";
+    }
+    write_file(path(), bad_lines + "quit = x\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saved_settings(read));
+    const std::vector<std::string> told = lines_of(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(told.size(), 11u);
+    EXPECT_NE(told[10].find("4990 more lines"), std::string::npos) << told[10];
+    EXPECT_EQ(read.keys[QUIT], 'x');
+}
+
+// A key bound to two actions (the game would heed it for one, or both at
+// once) refuses the file's key map whole, in one line naming the key and
+// both actions; the default keys stand, and the sound setting still counts.
+// A character and an extended key of the same code are one key to the game.
+TEST_F(SettingsFile, AKeyBoundTwiceRefusesTheKeyMap)
+{
+    fs::create_directories(fs::path(path()).parent_path());
+    const struct {
+        const char* file;
+        const char* told;
+    } cases[] = {
+        {"rotate-left = 4\nsound = off\n", "key map: \"4\" is bound to both rotate-left and left"},
+        {"down = q\nsound = off\n", "key map: \"q\" is bound to both down and quit"},
+        {"right = K\nleft = left\nsound = off\n",
+         "key map: \"K\" and \"left\", one key to the game, are bound to both right and left"},
+    };
+    for (const auto& c : cases) {
+        write_file(path(), c.file);
+        PlayerSettings read = changed_settings();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(saved_settings(read));
+        const std::vector<std::string> told = lines_of(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(told.size(), 1u) << c.file;
+        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("the default keys stand"), std::string::npos) << told[0];
+        PlayerSettings expected = default_settings();
+        expected.sound_on = false;
+        expect_same(read, expected, c.file);
+    }
 }
 
 // A file that is there but cannot be read is named once; the defaults stand.

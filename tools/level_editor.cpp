@@ -5,6 +5,7 @@
 // file are embedded at /evgraph.dat and /campaign/levels.dat.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "display/cells.h"
@@ -16,6 +17,7 @@
 #include "game/program.h"
 #include "game/state.h"
 #include "game/well.h"
+#include "levels/level_statements.h"
 #include "levels/level_table.h"
 #include "levels/tile_file.h"
 #include "platform/clock.h"
@@ -33,6 +35,8 @@ std::string messages;
 uint8_t well_picture[WELL_FRAME_WIDTH * WELL_FRAME_HEIGHT * 4];
 uint8_t tiles_picture[TILE_COUNT * CELL_SIZE * CELL_SIZE * 4];
 constexpr int RECORD_SETTINGS = 10;
+// The last record: the closing level after the highest the file may write.
+constexpr int CLOSING_RECORD = RECORD_COUNT - 1;
 int32_t record_values[RECORD_SETTINGS + WELL_ROWS * WELL_COLUMNS];
 
 // Where editor.js finds the pictures' sizes and the well's cells in them.
@@ -42,6 +46,63 @@ const int32_t LAYOUT[] = {
 };
 
 bool drawing_open = false;
+
+// What a statement sets, by the page's name for it.
+const char* field_name(LevelField field)
+{
+    switch (field) {
+    case LevelField::ACCELERATION:
+        return "acceleration";
+    case LevelField::HEIGHT:
+        return "height";
+    case LevelField::STAGE_NAME:
+        return "stageName";
+    case LevelField::ELEVATOR:
+        return "elevator";
+    case LevelField::DEFECTS:
+        return "defects";
+    case LevelField::LINES:
+        return "lines";
+    case LevelField::SPEED:
+        return "speed";
+    case LevelField::BACKGROUND:
+        return "background";
+    case LevelField::ZALDOR_PIECES:
+        return "zaldorPieces";
+    case LevelField::TETRIS_PIECES:
+        return "tetrisPieces";
+    case LevelField::LEVEL:
+        return "level";
+    case LevelField::PRESET_SCREEN:
+        return "presetScreen";
+    }
+    return "";
+}
+
+const char* refusal_numbers_name(RefusalNumbers numbers)
+{
+    switch (numbers) {
+    case RefusalNumbers::LINE_AND_LEVEL:
+        return "lineAndLevel";
+    case RefusalNumbers::LEVEL:
+        return "level";
+    case RefusalNumbers::LINE:
+        return "line";
+    }
+    return "";
+}
+
+constexpr int STATEMENT_COUNT = static_cast<int>(std::size(LEVEL_STATEMENTS));
+constexpr int RULES_HEAD = 8;
+constexpr int STATEMENT_VALUES = 7;
+int32_t level_file_rules[RULES_HEAD + STATEMENT_COUNT * STATEMENT_VALUES];
+
+// A string for the page, as the address it reads it from (wasm32's
+// addresses fit); 0 for none.
+int32_t address_of(const char* text)
+{
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(text));
+}
 
 // The designer's numbers of a level, in this order (editor_level_numbers).
 enum Number {
@@ -99,9 +160,9 @@ int32_t set_up_well(int32_t n)
 {
     level = static_cast<uint8_t>(n);
     datosdenivel();
-    for (int r = 0; r < 20; r++) {
-        for (int c = 0; c < 10; c++) {
-            matriz[r][c] = r >= 20 - height ? static_cast<int8_t>(scr[level].pantalla[r][c]) : EMPTY;
+    for (int r = 0; r < WELL_ROWS; r++) {
+        for (int c = 0; c < WELL_COLUMNS; c++) {
+            matriz[r][c] = r >= WELL_ROWS - height ? static_cast<int8_t>(scr[level].pantalla[r][c]) : EMPTY;
         }
     }
     int32_t removed = 0;
@@ -274,11 +335,41 @@ const int32_t* editor_layout()
     return LAYOUT;
 }
 
+// The level file's rules as the loader keeps them, so the page reads the
+// file by the loader's own table: the well's rows, columns and empty cell,
+// the length of a line's pieces, the comment mark, the end's keyword, the
+// errors that end the reading, the number of statements, then each
+// statement in the order the loader tries them: its keyword, what it sets,
+// where its value starts, its range, its refusal (0 for none) and what the
+// refusal's numbers are. Texts are given as the addresses of their strings.
+const int32_t* editor_level_file_rules()
+{
+    int32_t* at = level_file_rules;
+    *at++ = WELL_ROWS;
+    *at++ = WELL_COLUMNS;
+    *at++ = EMPTY;
+    *at++ = LINE_PIECE_LENGTH;
+    *at++ = COMMENT_MARK;
+    *at++ = address_of(END_KEYWORD);
+    *at++ = MAX_ERRORS;
+    *at++ = STATEMENT_COUNT;
+    for (const LevelStatement& s : LEVEL_STATEMENTS) {
+        *at++ = address_of(s.keyword);
+        *at++ = address_of(field_name(s.field));
+        *at++ = s.value_at;
+        *at++ = s.minimum;
+        *at++ = s.maximum;
+        *at++ = address_of(s.refusal);
+        *at++ = address_of(refusal_numbers_name(s.refusal_numbers));
+    }
+    return level_file_rules;
+}
+
 // Level n's well as the last check read it, RGBA, the frame included.
 const uint8_t* editor_draw_well(int32_t n)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     setcolor(0);
@@ -293,7 +384,7 @@ const uint8_t* editor_draw_well(int32_t n)
 const uint8_t* editor_draw_start(int32_t n)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     setcolor(0);
@@ -311,14 +402,14 @@ const uint8_t* editor_draw_start(int32_t n)
 const int32_t* editor_level_numbers(int32_t n, int32_t with_speeds)
 {
     open_drawing();
-    if (n < 1 || n > 151) {
+    if (n < 1 || n > CLOSING_RECORD) {
         n = 1;
     }
     level = static_cast<uint8_t>(n);
     datosdenivel();
     numbers[PRESET_ROWS] = 0;
-    for (int r = 20 - height; r < 20; r++) {
-        for (int c = 0; c < 10; c++) {
+    for (int r = WELL_ROWS - height; r < WELL_ROWS; r++) {
+        for (int c = 0; c < WELL_COLUMNS; c++) {
             if (scr[n].pantalla[r][c] != EMPTY) {
                 numbers[PRESET_ROWS]++;
                 break;

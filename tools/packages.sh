@@ -18,6 +18,6 @@ install_packages() {
     fi
 }
 
-GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev libssl-dev"
+GAME_PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev nettle-dev libssl-dev"
 # The score board server beside the game.
 GAME_PACKAGES="$GAME_PACKAGES libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev zlib1g-dev libbrotli-dev"

@@ -12,7 +12,6 @@ struct KeyScript : StampedKeys {
     int32_t seed = -1;     // -1: the script has no seed line
     int64_t end_mark = -1; // a "# end T" line: the run ended at game time T; -1: none
 
-    // The header lines: what the run starts from in place of the defaults.
     bool has_records = false; // a "records" line: maxscore and maxlines below
     uint32_t maxscore = 0;
     uint16_t maxlines = 0;

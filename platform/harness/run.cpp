@@ -2,6 +2,7 @@
 #include "platform/harness/run.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "platform/clock.h"
 #include "platform/clock_control.h"
 #include "platform/device.h"
 #include "platform/graphics_control.h"
 #include "platform/harness/command_line.h"
 #include "platform/harness/key_script.h"
+#include "platform/harness/output_files.h"
 #include "platform/harness/recording.h"
 #include "platform/harness/shots.h"
 #include "platform/harness/trace_file.h"
@@ -134,21 +139,57 @@ void stop_listening_to_the_run()
     stop_listening_to_trace(write_trace_event);
 }
 
-// Finishes every output; false when one could not be written.
+// The signals that end a run as closing the window does, its outputs
+// finished: the terminal closed, Ctrl+C, Ctrl+\, a request to end. A second
+// one of a kind finds the system's own handling back and ends the program at once.
+class EndSignals {
+public:
+    EndSignals()
+    {
+        forget_end_signal();
+        struct sigaction action { };
+        action.sa_handler = note_end_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (size_t i = 0; i < SIGNALS.size(); i++) {
+            sigaction(SIGNALS[i], &action, &previous_[i]);
+        }
+    }
+    ~EndSignals()
+    {
+        for (size_t i = 0; i < SIGNALS.size(); i++) {
+            sigaction(SIGNALS[i], &previous_[i], nullptr);
+        }
+        forget_end_signal();
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 4> SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    std::array<struct sigaction, 4> previous_;
+};
+
+// Finishes every output; false when one could not be written. One that
+// could not be written whole (a full disk) is removed: cut short, it would
+// pass for the run's.
 bool finish_outputs(const Options& o, int64_t end_time)
 {
     bool ok = finish_shots();
-    if (!close_wav(end_time)) {
-        complain(cannot_write(o.wav, errno));
-        ok = false;
-    }
-    if (!close_trace_file()) {
-        complain(cannot_write(o.trace, errno));
-        ok = false;
-    }
-    if (!close_recording()) {
-        complain(cannot_write(o.record, errno));
-        ok = false;
+    const struct {
+        bool (*close)(int64_t end_time);
+        const char* path;
+    } files[] = {
+        {close_wav, o.wav},
+        {[](int64_t) { return close_trace_file(); }, o.trace},
+        {[](int64_t) { return close_recording(); }, o.record},
+    };
+    for (const auto& file : files) {
+        if (!file.close(end_time)) {
+            complain(cannot_write(file.path, errno));
+            remove_unfinished_output(file.path);
+            ok = false;
+        }
     }
     return ok;
 }
@@ -173,7 +214,9 @@ int run_program(int argc, char** argv, int (*game_main)())
     }
 
     if (o.data != nullptr && !std::filesystem::is_directory(o.data)) {
-        complain(std::string("--data ") + o.data + ": no such folder");
+        std::error_code ignored;
+        const bool there = std::filesystem::exists(o.data, ignored);
+        complain(std::string("--data ") + o.data + (there ? ": not a folder" : ": no such folder"));
         return 66;
     }
 
@@ -241,12 +284,15 @@ int run_program(int argc, char** argv, int (*game_main)())
 
     listen_to_the_run(o);
     int status;
-    try {
-        status = game_main();
-    } catch (const RunEnd& end) {
-        status = end.status;
-        if (end.by_window) {
-            mark_recording_end(game_time());
+    {
+        EndSignals signals;
+        try {
+            status = game_main();
+        } catch (const RunEnd& end) {
+            status = end.status;
+            if (end.from_outside) {
+                mark_recording_end(game_time());
+            }
         }
     }
     stop_listening_to_the_run();

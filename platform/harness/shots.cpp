@@ -10,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "platform/graphics_control.h"
+#include "platform/harness/output_files.h"
 #include "platform/png.h"
 
 namespace {
@@ -29,6 +30,7 @@ void take(Shot& shot)
     shot.taken = true;
     if (!write_png(shot.path.c_str(), shown_page(), SCREEN_WIDTH, SCREEN_HEIGHT)) {
         fprintf(stderr, "zaldor: cannot write the shot %s: %s\n", shot.path.c_str(), strerror(errno));
+        remove_unfinished_output(shot.path.c_str());
         shot_failed = true;
     }
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,32 +25,32 @@ constexpr char HEADER[] = "# ZALDOR's records, written after each game over scre
                           "# line, known by the SHA-256 of its bytes, then the highest score and the\n"
                           "# most lines played on it.\n";
 
+// Nettle rather than OpenSSL: the window computes this before its first
+// picture, and OpenSSL's loading and set-up cost more than the digest.
 std::string sha256_of_file(const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         return "";
     }
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    bool ok = context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1;
+    sha256_ctx context;
+    sha256_init(&context);
     unsigned char buffer[65536];
     size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        ok = EVP_DigestUpdate(context, buffer, n) == 1;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        sha256_update(&context, n, buffer);
     }
-    ok = ok && std::ferror(f) == 0;
+    const bool ok = std::ferror(f) == 0;
     std::fclose(f);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
-    EVP_MD_CTX_free(context);
     if (!ok) {
         return "";
     }
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
     std::string hex;
     char two[3];
-    for (unsigned int i = 0; i < length; i++) {
-        std::snprintf(two, sizeof two, "%02x", digest[i]);
+    for (unsigned char byte : digest) {
+        std::snprintf(two, sizeof two, "%02x", byte);
         hex += two;
     }
     return hex;

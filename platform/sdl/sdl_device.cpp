@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/arrow_keys.h"
 #include "platform/device.h"
 #include "platform/held_clock.h"
 #include "platform/key_buffer.h"
@@ -13,7 +14,9 @@
 #include "platform/sdl/records_file.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/start_environment.h"
 #include "platform/sdl/window_events.h"
+#include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_picture.h"
 #include "platform/sdl/window_test_hooks.h"
@@ -44,6 +47,7 @@ bool choose_software_renderer()
 
 void close_window()
 {
+    stop_following_the_game();
     capture_window_if_asked(renderer);
     close_audio();
     close_gamepads();
@@ -54,6 +58,7 @@ void close_window()
         renderer = nullptr;
     }
     if (window != nullptr) {
+        before_destroying_window();
         SDL_DestroyWindow(window);
         window = nullptr;
     }
@@ -88,8 +93,11 @@ void set_window_icon(SDL_Window* w)
 bool open_window()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The signals that end a run are the run's: SDL would make them a close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         QuietStderr quiet;
+        StartEnvironment environment;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             return false;
         }
@@ -103,18 +111,16 @@ bool open_window()
         SDL_Quit();
         return false;
     }
-    // The largest whole multiple of 640x480 that fits the desktop, with room for a title bar.
-    int scale = 1;
+    // The largest picture at whole pixels that fits the desktop.
+    SDL_Point size{SMALLEST_WINDOW_W, SMALLEST_WINDOW_H};
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) + 40 <= usable.h) {
-            scale++;
-        }
+        size = opening_size(usable.w, usable.h);
     }
     const bool software = choose_software_renderer();
     const char* asked_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool opengl = !software && (asked_renderer == nullptr || std::strncmp(asked_renderer, "opengl", 6) == 0);
-    window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+    window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
     if (window != nullptr) {
         set_window_icon(window);
@@ -123,17 +129,23 @@ bool open_window()
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
-    // The first start shows for a while where the help is.
-    if (renderer == nullptr || !open_picture(window, renderer, settings_file_is_new())) {
+    // The first start shows for a while how to play and where the help is,
+    // and only the first.
+    const bool first_start = settings_file_is_new();
+    if (renderer == nullptr || !open_picture(window, renderer, first_start)) {
         close_window();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, 320, 240);
+    if (first_start) {
+        remember_first_start();
+    }
+    SDL_SetWindowMinimumSize(window, SMALLEST_WINDOW_W, SMALLEST_WINDOW_H);
     find_window_connection(window);
     SDL_StartTextInput();
     clear_key_buffer();
     reset_window_input(window);
     reset_window_waits();
+    follow_the_game();
     start_held_clock();
     return true;
 }

@@ -1,6 +1,7 @@
 // The window's events: what the player types and presses, and what the window system says of the window.
 #include "platform/sdl/window_events.h"
 
+#include "platform/arrow_keys.h"
 #include "platform/held_clock.h"
 #include "platform/pause.h"
 #include "platform/run_end.h"
@@ -37,6 +38,7 @@ void handle_key(const SDL_KeyboardEvent& k)
     const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
     skip_text = 0;
     swallow_text = false;
+    close_hint();
     // The help is the window's: the key that closes it, F1 that opens it, never reach the game.
     if (help_open()) {
         if (k.repeat == 0) {
@@ -64,10 +66,11 @@ void handle_key(const SDL_KeyboardEvent& k)
         return;
     }
     uint8_t b[2];
-    const int n = sdl_key_bytes(k.keysym, b);
+    int n = sdl_key_bytes(k.keysym, b);
     if (n == 1 && b[0] >= '0' && b[0] <= '9') {
         skip_text = static_cast<char>(b[0]);
     }
+    n = arrows_as_keypad(b, n);
     if (n > 0) {
         press_unless_paused(b, n);
     }
@@ -97,6 +100,7 @@ void handle_gamepad(const SDL_Event& ev)
     if (n == 0) {
         return;
     }
+    close_hint();
     if (help_open()) {
         close_help();
         return;
@@ -176,4 +180,6 @@ void handle_window_events()
     if (window_destroyed()) {
         end_by_window();
     }
+    // A signal wakes the window's waits; the run ends here.
+    end_run_if_signalled();
 }

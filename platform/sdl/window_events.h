@@ -5,5 +5,6 @@
 // Forgets what was half read of the keys, and leaves full screen: a new window.
 void reset_window_input(SDL_Window* window);
 
-// Handles every event waiting. Throws RunEnd when the window was closed or destroyed.
+// Handles every event waiting. Throws RunEnd when the window was closed or
+// destroyed, or a signal asked for the end.
 void handle_window_events();

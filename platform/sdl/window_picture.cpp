@@ -18,8 +18,10 @@ namespace {
 // coarser than a frame at 60 Hz: the picture changes no faster, and the
 // sound is queued OUTPUT_DELAY_NS ahead, which covers a wake that late.
 constexpr int64_t COARSEST_WAKE_GRID = 16666667;
-// How long the first start shows where the help is.
+// How long the first start shows where the help is, unless a key ends it sooner.
 constexpr int64_t HINT_SHOWN_FOR = 6000 * NS_PER_MS;
+// How long a failed save of the settings is told.
+constexpr int64_t NOT_SAVED_SHOWN_FOR = 8000 * NS_PER_MS;
 
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
@@ -33,6 +35,8 @@ int64_t wake_grid = COARSEST_WAKE_GRID;
 int64_t last_present = 0; // wall time of the last present; 0: none since the window opened
 bool help_shown = false;
 int64_t hint_until = 0; // wall time the hint goes; 0: none
+int failed_saves_told = 0;
+int64_t not_saved_until = 0; // wall time the line telling of a failed save goes; 0: none
 
 // The palette as the texture's pixels, in its format.
 uint32_t texture_colours[16];
@@ -68,7 +72,19 @@ Overlay wanted_overlay(int64_t now)
     if ((holds & HELD_BY_FOCUS) != 0) {
         return Overlay::FOCUS_LOST;
     }
+    if (now < not_saved_until) {
+        return Overlay::NOT_SAVED;
+    }
     return now < hint_until ? Overlay::HINT : Overlay::NONE;
+}
+
+// A save of the settings that failed since the last look is told for a while.
+void look_for_failed_saves(int64_t now)
+{
+    if (failed_settings_saves() != failed_saves_told) {
+        failed_saves_told = failed_settings_saves();
+        not_saved_until = now + NOT_SAVED_SHOWN_FOR;
+    }
 }
 
 // Makes the texture the picture's size on the window, so it is copied there
@@ -107,6 +123,7 @@ bool fit_texture(const SDL_Rect& r)
 // converting only the rows that changed.
 void update_texture()
 {
+    look_for_failed_saves(wall_ns());
     const Overlay overlay = wanted_overlay(wall_ns());
     int first = 0;
     int last = 0;
@@ -202,6 +219,25 @@ Uint32 best_texture_format(SDL_Window* window)
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Asked of the whole page on each pass of the opening wipe: a block of
+// eight words at a time costs a fraction of a look at each byte.
+bool page_is_black(const uint8_t* page)
+{
+    static_assert(SCREEN_PIXELS % 64 == 0, "the page is whole blocks");
+    for (int i = 0; i < SCREEN_PIXELS; i += 64) {
+        uint64_t lit = 0;
+        for (int j = 0; j < 64; j += 8) {
+            uint64_t word;
+            std::memcpy(&word, page + i + j, sizeof word);
+            lit |= word;
+        }
+        if (lit != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }
 
 bool open_picture(SDL_Window* window, SDL_Renderer* r, bool hint)
@@ -226,6 +262,8 @@ bool open_picture(SDL_Window* window, SDL_Renderer* r, bool hint)
     help_shown = false;
     measure_refresh_rate(window);
     hint_until = hint ? wall_ns() + HINT_SHOWN_FOR : 0;
+    failed_saves_told = failed_settings_saves();
+    not_saved_until = 0;
     // The first picture is shown as soon as the game has drawn one, not a
     // black one first.
     must_repaint = true;
@@ -280,6 +318,7 @@ void repaint_picture()
 
 bool picture_changed(int64_t now)
 {
+    look_for_failed_saves(now);
     return must_repaint || shown_page_changes() != presented.changes_seen || wanted_overlay(now) != shown_overlay;
 }
 
@@ -303,8 +342,7 @@ int64_t last_present_ns()
 bool pass_changes_picture()
 {
     if (last_present == 0) {
-        const uint8_t* page = shown_page();
-        return std::any_of(page, page + SCREEN_PIXELS, [](uint8_t c) { return c != 0; });
+        return !page_is_black(shown_page());
     }
     return must_repaint || presented.differs();
 }
@@ -317,7 +355,18 @@ void paint_whole_picture()
 
 int64_t overlay_deadline(int64_t now)
 {
-    return now < hint_until ? hint_until : NEVER;
+    int64_t deadline = NEVER;
+    for (const int64_t until : {hint_until, not_saved_until}) {
+        if (now < until) {
+            deadline = std::min(deadline, until);
+        }
+    }
+    return deadline;
+}
+
+void close_hint()
+{
+    hint_until = 0;
 }
 
 bool help_open()

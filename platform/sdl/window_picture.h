@@ -35,8 +35,11 @@ bool pass_changes_picture();
 // Paints the whole picture into the renderer's back buffer, as a present would, without showing it.
 void paint_whole_picture();
 
-// When the overlay next changes on its own (the hint goes), or NEVER.
+// When the overlay next changes on its own (the hint or the line telling of
+// a failed save goes), or NEVER.
 int64_t overlay_deadline(int64_t now);
+// The player pressed a key: the first start's hint has done its work.
+void close_hint();
 
 // The help is the window's: while it shows, the clock is held.
 bool help_open();

@@ -102,6 +102,23 @@ void find_window_connection(SDL_Window* window)
 #endif
 }
 
+void before_destroying_window()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // SDL asks the server whether the window is mapped, and a window gone
+    // answers with an error, which leaves SDL reading an answer never filled
+    // in: whether it waits is chance. Either way the unmapping is there.
+    if (x_display != nullptr && destroyed) {
+        XEvent unmapped{};
+        unmapped.xunmap.type = UnmapNotify;
+        unmapped.xunmap.display = x_display;
+        unmapped.xunmap.event = x_window;
+        unmapped.xunmap.window = x_window;
+        XPutBackEvent(x_display, &unmapped);
+    }
+#endif
+}
+
 void forget_window_connection()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -12,6 +12,12 @@ bool display_has_graphics_card();
 // Finds the window system's connection and watches the window: from then on
 // an error about it, once something else destroyed it, is no failure of ours.
 void find_window_connection(SDL_Window* window);
+// Just before SDL destroys our window: when something outside destroyed it
+// first, SDL may still take it for shown and, to hide it, wait for its
+// unmapping, which a window already gone never reports: that wait would hang
+// the program for good. The unmapping is put in the connection's queue for
+// that wait to find.
+void before_destroying_window();
 // Lets every error still on its way arrive while we still watch, then forgets
 // the connection. Called once the window is destroyed, before SDL quits.
 void forget_window_connection();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/arrow_keys.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/held_clock.h"
@@ -164,6 +165,7 @@ bool open_page()
     settings_shown = current_settings();
     page_settings(settings_text(settings_shown).c_str());
     listen_to_trace(hear_trace);
+    follow_the_game();
     start_held_clock();
     last_turn_end = wall_ns();
     // The page may already be hidden: it says so now.
@@ -174,6 +176,7 @@ bool open_page()
 void close_page()
 {
     stop_listening_to_trace(hear_trace);
+    stop_following_the_game();
     page_is_open = false;
     page_close();
 }
@@ -313,7 +316,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* key, const char* code)
         return 1;
     }
     uint8_t b[2];
-    const int n = browser_key_bytes(key, code, b);
+    const int n = arrows_as_keypad(b, browser_key_bytes(key, code, b));
     if (n == 0) {
         return 0;
     }

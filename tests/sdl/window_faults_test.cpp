@@ -6,16 +6,20 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +32,7 @@
 #include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/in_process.h"
+#include "tests/support/process.h"
 #include "tests/support/trace_reader.h"
 #include "tests/support/xvfb.h"
 
@@ -312,83 +317,320 @@ TEST_F(WindowFaults, ReplayStopsByTheHeadlessRules)
 
 namespace {
 
-// The top-level window named ZALDOR on the display, 0 while there is none.
-Window find_game_window(Display* x)
+// A window manager on the suite's display while it lives, as a player's
+// desktop has: it frames the game's window and speaks to it, which a bare
+// X server never does. Not started when openbox is not installed.
+class WindowManager {
+public:
+    explicit WindowManager(Display* x) : x_(x)
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // It is ready once it names itself on the root window.
+        const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; i < 800 && !running(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long left = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                   &count, &left, &data) == Success &&
+                data != nullptr) {
+                ready_ = count > 0;
+                XFree(data);
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+            }
+        }
+        // Naming itself comes early in its start: a window mapped before it
+        // handles maps is never shown, and SDL would wait for ever for the
+        // game's to be. So it is ready once it frames a window of ours.
+        bool framed = false;
+        for (int i = 0; i < 40 && ready_ && !framed; i++) {
+            framed = frames_a_window();
+        }
+        ready_ = framed;
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const
+    {
+        return pid_ > 0 && ready_;
+    }
+
+private:
+    // Maps a small window and waits half a second for the manager to put it
+    // in a frame.
+    bool frames_a_window()
+    {
+        const Window root = DefaultRootWindow(x_);
+        const Window probe = XCreateSimpleWindow(x_, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x_, probe);
+        XFlush(x_);
+        bool framed = false;
+        for (int i = 0; i < 20 && !framed; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            Window tree_root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(x_, probe, &tree_root, &parent, &children, &n) != 0) {
+                framed = parent != root;
+                XFree(children);
+            }
+        }
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+        return framed;
+    }
+
+    Display* x_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The viewable window of the process pid (SDL names it in _NET_WM_PID), under
+// a window manager's frame or not; 0 while there is none.
+Window window_of_process(Display* x, Window under, pid_t pid)
 {
+    const Atom pid_atom = XInternAtom(x, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    XWindowAttributes a;
+    if (XGetWindowProperty(x, under, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left, &data) ==
+            Success &&
+        data != nullptr) {
+        const bool ours = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        XFree(data);
+        if (ours && XGetWindowAttributes(x, under, &a) != 0 && a.map_state == IsViewable) {
+            return under;
+        }
+    }
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
-    unsigned count = 0;
+    unsigned n = 0;
     Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    for (unsigned i = 0; i < count && found == 0; i++) {
-        char* name = nullptr;
-        XWindowAttributes a;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
-            if (std::strncmp(name, "ZALDOR", 6) == 0 && XGetWindowAttributes(x, children[i], &a) != 0 &&
-                a.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
+    if (XQueryTree(x, under, &root, &parent, &children, &n) != 0) {
+        for (unsigned i = 0; i < n && found == 0; i++) {
+            found = window_of_process(x, children[i], pid);
         }
+        XFree(children);
     }
-    XFree(children);
     return found;
 }
 
+int ignore_x_errors(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
-// A window destroyed from outside (as xdotool windowclose does) ends the run
-// as a close does: exit 0, nothing on standard error, every output finished.
+}
+
+// A window destroyed from outside (as xdotool windowclose does) under a
+// window manager ends the run as a close does, every time, wherever the game
+// waits: exit 0, nothing on standard error, a finished WAV, and a recording
+// that says where the run ended and replays to the same trace. SDL, hiding
+// such a window as it destroys it, could wait for ever for news of it.
 TEST_F(WindowFaults, DestroyedFromOutsideEndsLikeAClose)
 {
-    DataFolder d;
     Display* x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
-    const pid_t game = fork();
-    if (game == 0) {
-        const std::string err = d / "err";
-        if (freopen(err.c_str(), "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) {
-            _exit(126);
+    // The game's window vanishes under our looks at it.
+    XErrorHandler previous = XSetErrorHandler(ignore_x_errors);
+    WindowManager manager(x);
+    if (!manager.running()) {
+        XSetErrorHandler(previous);
+        XCloseDisplay(x);
+        GTEST_SKIP() << "openbox is not installed or did not start";
+    }
+    struct Screen {
+        const char* name;
+        const char* script;
+        int close_after_ms;     // from the window's appearing; each screen waits for a key, so a
+                                // busy machine that is slow to get there still closes it there
+        const char* last_event; // the trace's last event by then; "": none yet
+    };
+    const Screen screens[] = {
+        {"the title", "seed 6\n600000 x\n", 300, ""},
+        {"the stage card", "seed 6\n100 space\n600000 x\n", 1000, "menu"},
+        {"the game over screen", "seed 6\n100 space\n200 x\n300 q\n600000 x\n", 3000, "over"},
+    };
+    constexpr int TRIES = 20;
+    DataFolder d;
+    // One game at a time: a window that loses the focus holds its game.
+    for (int i = 0; i < TRIES; i++) {
+        for (const Screen& s : screens) {
+            const std::string where = std::string(s.name) + ", try " + std::to_string(i + 1);
+            const std::string folder = d / (std::to_string(&s - screens) + "-" + std::to_string(i));
+            std::filesystem::create_directory(folder);
+            for (const char* file : {"evgraph.dat", "levels.dat"}) {
+                std::filesystem::copy_file(d / file, folder + "/" + file);
+            }
+            write_file(folder + "/k", s.script);
+            const Process game = start_program(folder, {"--keys", "k", "--record", "rec", "--trace", "t", "--wav", "w"},
+                                               {{"SDL_AUDIODRIVER", "dummy"}});
+            Window w = 0;
+            for (int k = 0; k < 800 && w == 0; k++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                w = window_of_process(x, DefaultRootWindow(x), game.pid);
+            }
+            EXPECT_NE(w, 0u) << where << ": the game's window never appeared";
+            // A little later at each try, so the close meets the game at
+            // different moments of its screen.
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.close_after_ms + 37 * (i % 5)));
+            if (w != 0) {
+                XDestroyWindow(x, w);
+                XFlush(x);
+            }
+            const ProcessRun r = wait_for_program(game, 20);
+            ASSERT_TRUE(r.finished) << where << ": the game hung";
+            EXPECT_EQ(r.status, 0) << where;
+            EXPECT_EQ(r.err, "") << where;
+            const std::string wav = read_file(folder + "/w");
+            ASSERT_GE(wav.size(), 44u) << where;
+            uint32_t data_size = 0;
+            std::memcpy(&data_size, wav.data() + 40, 4);
+            EXPECT_EQ(data_size, wav.size() - 44) << where << ": the WAV was not finished";
+            EXPECT_NE(read_file(folder + "/rec").find("\n# end "), std::string::npos)
+                << where << ": the recording does not say where it ended";
+            const auto trace = read_trace(folder + "/t");
+            EXPECT_EQ(trace.empty() ? "" : trace.back().kind(), s.last_event)
+                << where << ": closed elsewhere than meant";
+            RunResult replay = run_in_process(
+                {"--headless", "--keys", folder + "/rec", "--trace", folder + "/t-replay"}, program_main);
+            EXPECT_EQ(replay.status, 0) << where;
+            EXPECT_EQ(read_file(folder + "/t-replay"), read_file(folder + "/t")) << where;
         }
-        execl(ZALDOR_BINARY, ZALDOR_BINARY, "--defaults", "--record", (d / "rec").c_str(), "--trace", (d / "t").c_str(),
-              "--wav", (d / "w").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
     }
-    ASSERT_GT(game, 0);
-    Window w = 0;
-    for (int i = 0; i < 200 && w == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = find_game_window(x);
-    }
-    ASSERT_NE(w, 0u) << "the game's window never appeared";
-    // The game plays on a little: the title is drawn and the menu waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    XDestroyWindow(x, w);
-    XFlush(x);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 400 && ended == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ended = waitpid(game, &status, WNOHANG);
-    }
-    if (ended == 0) {
-        kill(game, SIGKILL);
-        waitpid(game, &status, 0);
-    }
+    XSetErrorHandler(previous);
     XCloseDisplay(x);
-    ASSERT_NE(ended, 0) << "the game did not end";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file(d / "err"), "");
-    const std::string wav = read_file(d / "w");
-    ASSERT_GE(wav.size(), 44u);
-    uint32_t data_size = 0;
-    std::memcpy(&data_size, wav.data() + 40, 4);
-    EXPECT_EQ(data_size, wav.size() - 44) << "the WAV was not finished";
-    EXPECT_NE(read_file(d / "rec").find("\n# end "), std::string::npos) << "the recording does not say where it ended";
+}
+
+// A signal ends a run in the window as closing it does, outputs finished and
+// the recording marked where it ended, but with the status shells expect of
+// a program a signal ended: 128 plus its number. The terminal closed
+// (SIGHUP) and Ctrl+\ (SIGQUIT) too, which once left every output empty.
+TEST_F(WindowFaults, SignalsEndTheRunWithTheirStatus)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    XErrorHandler previous = XSetErrorHandler(ignore_x_errors);
+    DataFolder d;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        const std::string name = strsignal(signal);
+        const std::string folder = d / std::to_string(signal);
+        std::filesystem::create_directory(folder);
+        for (const char* file : {"evgraph.dat", "levels.dat"}) {
+            std::filesystem::copy_file(d / file, folder + "/" + file);
+        }
+        // In play, pieces falling.
+        write_file(folder + "/k", "seed 3\n100 space\n200 x\n600000 x\n");
+        const Process game = start_program(folder, {"--keys", "k", "--record", "rec", "--trace", "t", "--wav", "w"},
+                                           {{"SDL_AUDIODRIVER", "dummy"}});
+        Window w = 0;
+        for (int k = 0; k < 800 && w == 0; k++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            w = window_of_process(x, DefaultRootWindow(x), game.pid);
+        }
+        EXPECT_NE(w, 0u) << name << ": the game's window never appeared";
+        // Well into play: the window appears before the game has drawn, and
+        // a busy machine can take a second or more to get that far.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        kill(game.pid, signal);
+        const ProcessRun r = wait_for_program(game, 20);
+        ASSERT_TRUE(r.finished) << name << ": the game did not end";
+        EXPECT_FALSE(r.signalled) << name << ": the outputs were not finished";
+        EXPECT_EQ(r.status, 128 + signal) << name;
+        EXPECT_EQ(r.err, "") << name;
+        const std::string wav = read_file(folder + "/w");
+        ASSERT_GT(wav.size(), 44u) << name;
+        uint32_t data_size = 0;
+        std::memcpy(&data_size, wav.data() + 40, 4);
+        EXPECT_EQ(data_size, wav.size() - 44) << name << ": the WAV was not finished";
+        EXPECT_NE(read_file(folder + "/rec").find("\n# end "), std::string::npos)
+            << name << ": the recording does not say where it ended";
+        EXPECT_FALSE(events_of_kind(read_trace(folder + "/t"), "level").empty()) << name << ": no game was played";
+        RunResult replay =
+            run_in_process({"--headless", "--keys", folder + "/rec", "--trace", folder + "/t-replay"}, program_main);
+        EXPECT_EQ(replay.status, 0) << name;
+        EXPECT_EQ(read_file(folder + "/t-replay"), read_file(folder + "/t")) << name;
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+}
+
+// Live play with the arrows and the default keys: the game reads the
+// keypad's digits for them, the recording holds those digits, and it
+// replays to the same trace.
+TEST_F(WindowFaults, ArrowsInLivePlayReplayExactly)
+{
+    DataFolder d;
+    std::thread player([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        press(SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        press(SDL_SCANCODE_X, SDLK_x, 0, "x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (const auto& [scan, sym] : {std::pair{SDL_SCANCODE_LEFT, SDLK_LEFT},
+                                        {SDL_SCANCODE_UP, SDLK_UP},
+                                        {SDL_SCANCODE_LEFT, SDLK_LEFT},
+                                        {SDL_SCANCODE_RIGHT, SDLK_RIGHT}}) {
+            press(scan, sym);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        for (int i = 0; i < 40; i++) {
+            press(SDL_SCANCODE_DOWN, SDLK_DOWN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        push(q);
+    });
+    RunResult live = run_in_process({"--defaults", "--record", d / "rec", "--trace", d / "t-live"}, program_main);
+    player.join();
+    ASSERT_EQ(live.status, 0) << live.err;
+    // The keys of the recording after its seed: the digits, never an arrow.
+    std::vector<std::string> keys;
+    for (const std::string& line : lines_of(read_file(d / "rec"))) {
+        std::istringstream tokens(line);
+        std::string stamp;
+        std::string key;
+        for (tokens >> stamp; tokens >> key;) {
+            keys.push_back(key);
+        }
+    }
+    for (const char* digit : {"4", "5", "6", "2"}) {
+        EXPECT_NE(std::find(keys.begin(), keys.end(), digit), keys.end()) << digit << " is not recorded";
+    }
+    for (const char* arrow : {"left", "right", "up", "down"}) {
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), arrow), keys.end()) << arrow << " is recorded";
+    }
+    ASSERT_FALSE(events_of_kind(read_trace(d / "t-live"), "piece").empty()) << "no piece landed";
+    RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
 }
 
 // Live play keeps each level file's records: a run starts from those kept
@@ -452,6 +694,85 @@ TEST_F(WindowFaults, LivePlayStartsFromKeptRecordsAndItsRecordingReplays)
         // Written back after the game over screen, the file whole and its own.
         EXPECT_NE(read_file(records), kept);
         EXPECT_NE(read_file(records).find(kept), std::string::npos) << read_file(records);
+        RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));
+    }
+}
+
+// A live game that starts from the player's saved keys, a saved sound
+// setting of off, or --level: its recording says so in its header lines and
+// replays headless to the same trace, keys read at the same moments and the
+// game going the same way.
+TEST_F(WindowFaults, LivePlayFromSavedKeysSoundOrLevelReplaysExactly)
+{
+    using Press = std::pair<SDL_Scancode, const char*>; // the key, and its text when it types one
+    const std::vector<Press> arrows = {{SDL_SCANCODE_LEFT, nullptr},
+                                       {SDL_SCANCODE_UP, nullptr},
+                                       {SDL_SCANCODE_LEFT, nullptr},
+                                       {SDL_SCANCODE_RIGHT, nullptr}};
+    const struct {
+        const char* name;
+        const char* settings; // nullptr: --defaults
+        std::vector<std::string> options;
+        bool from_menu; // space starts the game; otherwise --level did
+        std::vector<Press> moves;
+        SDL_Scancode down;
+        const char* down_text;
+        const char* header; // the header line the recording must hold
+    } cases[] = {
+        {"saved keys",
+         "rotate-left = up\nright = right\nleft = left\ndown = down\nquit = z\n",
+         {},
+         true,
+         arrows,
+         SDL_SCANCODE_DOWN,
+         nullptr,
+         "keys 72 57 77 75 80 115 122 56"},
+        {"the sound saved off", "sound = off\n", {}, true, {}, SDL_SCANCODE_2, "2", "sound off"},
+        {"--level", nullptr, {"--level", "4"}, false, {}, SDL_SCANCODE_2, "2", "level 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder d;
+        ScopedEnvironment config("XDG_CONFIG_HOME", d / "config");
+        ScopedEnvironment data_home("XDG_DATA_HOME", d / "data");
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--record", d / "rec", "--trace", d / "t-live"});
+        if (c.settings == nullptr) {
+            args.push_back("--defaults");
+        } else {
+            std::filesystem::create_directories(d / "config/zaldor");
+            write_file(d / "config/zaldor/settings", c.settings);
+        }
+        std::thread player([&] {
+            auto type = [](SDL_Scancode scan, const char* text, int then_ms) {
+                press(scan, SDL_GetKeyFromScancode(scan), 0, text);
+                std::this_thread::sleep_for(std::chrono::milliseconds(then_ms));
+            };
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            if (c.from_menu) {
+                type(SDL_SCANCODE_SPACE, " ", 700);
+            }
+            type(SDL_SCANCODE_X, "x", 700);
+            for (const Press& p : c.moves) {
+                type(p.first, p.second, 60);
+            }
+            for (int i = 0; i < 40; i++) {
+                type(c.down, c.down_text, 30);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            push(q);
+        });
+        RunResult live = run_in_process(args, program_main);
+        player.join();
+        ASSERT_EQ(live.status, 0) << live.err;
+        const std::vector<std::string> recording = lines_of(read_file(d / "rec"));
+        ASSERT_GE(recording.size(), 2u);
+        EXPECT_EQ(recording[1], c.header);
+        ASSERT_FALSE(events_of_kind(read_trace(d / "t-live"), "piece").empty()) << "no piece landed";
         RunResult replay = run_in_process({"--headless", "--keys", d / "rec", "--trace", d / "t-replay"}, program_main);
         ASSERT_EQ(replay.status, 0) << replay.err;
         EXPECT_EQ(read_file(d / "t-replay"), read_file(d / "t-live"));

@@ -16,11 +16,13 @@
 
 #include <sys/wait.h>
 
+#include "game/program.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "platform/held_clock.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_control.h"
+#include "platform/overlay.h"
 #include "platform/pc_keys.h"
 #include "platform/png.h"
 #include "platform/run_end.h"
@@ -32,8 +34,11 @@
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
 #include "platform/square_wave.h"
+#include "platform/trace.h"
 #include "tests/sdl/key_events.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/in_process.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -144,17 +149,19 @@ TEST(WindowKeys, EveryNamedKeyArrivesBySdlsName)
     }
 }
 
-TEST(WindowFrame, PictureFillsTheWindowAtFourToThree)
+// The picture at whole window pixels for each of its pixels, each as near
+// the shape it had on a 4:3 monitor as the room allows, centred; only a
+// screen smaller than the picture gets the largest 4:3 instead.
+TEST(WindowFrame, PictureAtWholePixels)
 {
     struct Case {
         int w, h;
         SDL_Rect r;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}}, // bars left and right
-        {800, 800, {0, 100, 800, 600}},     // bars above and below
-        {641, 480, {0, 0, 640, 480}},       {3840, 2160, {480, 0, 2880, 2160}},
+        {640, 350, {0, 0, 640, 350}},        {640, 480, {0, 65, 640, 350}},    {1280, 700, {0, 0, 1280, 700}},
+        {1366, 740, {43, 20, 1280, 700}},    {1024, 768, {192, 34, 640, 700}}, {1920, 1080, {320, 15, 1280, 1050}},
+        {3840, 2160, {640, 30, 2560, 2100}}, {600, 400, {33, 0, 533, 400}},
     };
     for (const Case& c : cases) {
         SDL_Rect r = picture_frame(c.w, c.h);
@@ -162,6 +169,25 @@ TEST(WindowFrame, PictureFillsTheWindowAtFourToThree)
         EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
         EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
         EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+    }
+}
+
+// The window opens at the largest whole-pixel picture the desktop holds with
+// room for a title bar: twice across and down on a 1366x768 screen.
+TEST(WindowFrame, OpensAtTheLargestWholePixelPicture)
+{
+    struct Case {
+        int w, h;
+        SDL_Point size;
+    };
+    const Case cases[] = {
+        {1366, 740, {1280, 700}}, {1366, 768, {1280, 700}},   {1024, 768, {640, 700}},
+        {800, 600, {640, 350}},   {2560, 1400, {1280, 1050}}, {500, 300, {640, 350}},
+    };
+    for (const Case& c : cases) {
+        const SDL_Point size = opening_size(c.w, c.h);
+        EXPECT_EQ(size.x, c.size.x) << c.w << "x" << c.h;
+        EXPECT_EQ(size.y, c.size.y) << c.w << "x" << c.h;
     }
 }
 
@@ -522,7 +548,8 @@ TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
 // The wipe that opens the program runs over a black page before anything is
 // presented: it changes nothing the player sees, so none of its passes is
 // presented, not even with the first start's hint wanted over the page, and
-// the first picture the window shows is the one drawn after it.
+// the first picture the window shows is the one drawn after it: a single lit
+// pixel in the page's last corner is enough.
 TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
 {
     TempFolder folder;
@@ -535,6 +562,9 @@ TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
     const std::vector<uint8_t> after_wipe = window_picture();
     ASSERT_FALSE(after_wipe.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
     EXPECT_TRUE(after_wipe == black) << "a pass over the black page was presented";
+    putpixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 9);
+    SCREEN_DEVICE.show_now();
+    EXPECT_EQ(window_picture().back(), 9) << "a lone pixel in the page's last corner was not presented";
     draw_sample();
     SCREEN_DEVICE.show_now();
     const std::vector<uint8_t> first = window_picture();
@@ -655,23 +685,199 @@ TEST_F(Window, ResizedWindowShowsThePage)
     SCREEN_DEVICE.close();
 }
 
+// On the tests' 1024x768 screen the window opens at 640x700, each pixel of
+// the picture two window pixels tall, shows it so, and cannot be made
+// smaller than the picture.
+TEST_F(Window, OpensAtWholePixelsAndNeverSmallerThanThePicture)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    settle();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 700);
+    EXPECT_TRUE(window_picture() == shown_pixels());
+    SDL_SetWindowSize(window, 320, 240);
+    settle();
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_GE(w, 640);
+    EXPECT_GE(h, 350);
+    EXPECT_TRUE(window_picture() == shown_pixels());
+    SCREEN_DEVICE.close();
+}
+
 // The first start of live play, with no settings file yet, shows for a while
-// where the help is; any later start does not.
-TEST_F(Window, FirstStartShowsWhereTheHelpIs)
+// how to play and where the help is, until a key is pressed; it writes the
+// file, so the next start does not show it again.
+TEST_F(Window, FirstStartShowsWhereTheHelpIsOnce)
 {
     TempFolder folder;
     const std::string settings = folder / "settings";
     for (const bool first : {true, false}) {
-        if (!first) {
-            write_file(settings, settings_text(default_settings()));
-        }
         keep_settings_in(settings);
         ASSERT_TRUE(SCREEN_DEVICE.open()) << SDL_GetError();
         draw_sample();
         settle();
         EXPECT_EQ(window_picture() != shown_pixels(), first) << (first ? "first start" : "later start");
+        if (first) {
+            press(SDL_SCANCODE_X, SDLK_x, 0, "x");
+            EXPECT_EQ(take_typed(), std::vector<uint8_t>{'x'}) << "the key that closes the hint is the game's";
+            settle();
+            EXPECT_TRUE(window_picture() == shown_pixels()) << "a key did not close the hint";
+            EXPECT_EQ(read_file(settings), settings_text(default_settings())) << "the first start was not remembered";
+        }
         SCREEN_DEVICE.close();
         keep_settings_in("");
+    }
+}
+
+// A change of the settings that cannot be saved (here a file stands where
+// its folder should) is told in the window, in one line over the top of the
+// page, never in it; the change holds for the run.
+TEST_F(Window, AFailedSaveIsToldOverThePage)
+{
+    TempFolder folder;
+    write_file(folder / "config", "a file, not a folder\n");
+    keep_settings_in(folder / "config/zaldor/settings");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    draw_sample();
+    // No file could be written, so this is a first start: a key closes its hint.
+    press(SDL_SCANCODE_X, SDLK_x, 0, "x");
+    take_typed();
+    settle();
+    const std::vector<uint8_t> page = shown_pixels();
+    ASSERT_TRUE(window_picture() == page);
+    PlayerSettings changed = default_settings();
+    changed.sound_on = false;
+    testing::internal::CaptureStderr();
+    settings_changed(changed);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    settle();
+    const std::vector<uint8_t> shown = window_picture();
+    EXPECT_TRUE(shown_pixels() == page) << "the line was drawn into the page";
+    ASSERT_TRUE(shown != page) << "the failed save is not told";
+    size_t last_row_told = 0;
+    for (size_t i = 0; i < page.size(); i++) {
+        if (shown[i] != page[i]) {
+            last_row_told = i / SCREEN_WIDTH;
+        }
+    }
+    EXPECT_LT(last_row_told, 24u) << "more than one line over the page";
+    EXPECT_FALSE(current_settings().sound_on) << "the change does not hold";
+    SCREEN_DEVICE.close();
+    keep_settings_in("");
+}
+
+// The first start's hint goes where the title has nothing: every pixel the
+// window shows apart from the page is over black.
+TEST_F(Window, FirstStartHintCoversNothingOfTheTitle)
+{
+    DataFolder d;
+    ScopedEnvironment config("XDG_CONFIG_HOME", d / "config");
+    ScopedEnvironment capture("ZALDOR_WINDOW_CAPTURE", d / "window.png");
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        push(q);
+    });
+    const RunResult r = run_in_process({"--shot", "end:" + d / "page.png"}, program_main);
+    closer.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture window;
+    Picture page;
+    std::string error;
+    ASSERT_TRUE(read_png(d / "window.png", window, error)) << error;
+    ASSERT_TRUE(read_png(d / "page.png", page, error)) << error;
+    ASSERT_EQ(window.rgb.size(), page.rgb.size());
+    size_t hint_pixels = 0;
+    size_t over_the_title = 0;
+    for (size_t i = 0; i < page.rgb.size(); i += 3) {
+        if (std::memcmp(&window.rgb[i], &page.rgb[i], 3) != 0) {
+            hint_pixels++;
+            over_the_title += page.rgb[i] != 0 || page.rgb[i + 1] != 0 || page.rgb[i + 2] != 0;
+        }
+    }
+    EXPECT_GT(hint_pixels, 0u) << "the first start shows no hint";
+    EXPECT_EQ(over_the_title, 0u) << "the hint covers the title";
+}
+
+// Pressed in a game while the key map is the default one, the arrows give
+// the keypad's digits (left 4, right 6, down 2, up 5); at the menu, after
+// the game, or with keys of the player's own they are themselves.
+TEST_F(Window, ArrowsAreTheKeypadInAGameWithTheDefaultKeys)
+{
+    keep_settings_in("");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    const struct {
+        SDL_Scancode scan;
+        SDL_Keycode sym;
+        uint8_t digit;
+        uint8_t scan_code;
+    } arrows[] = {{SDL_SCANCODE_LEFT, SDLK_LEFT, '4', 75},
+                  {SDL_SCANCODE_RIGHT, SDLK_RIGHT, '6', 77},
+                  {SDL_SCANCODE_DOWN, SDLK_DOWN, '2', 80},
+                  {SDL_SCANCODE_UP, SDLK_UP, '5', 72}};
+    auto typed_by_arrows = [&](bool as_digits, const char* where) {
+        for (const auto& a : arrows) {
+            press(a.scan, a.sym);
+            const std::vector<uint8_t> expected =
+                as_digits ? std::vector<uint8_t>{a.digit} : std::vector<uint8_t>{0, a.scan_code};
+            EXPECT_EQ(take_typed(), expected) << where << ", arrow " << SDL_GetKeyName(a.sym);
+        }
+    };
+    typed_by_arrows(false, "at the menu");
+    trace_event("level", "");
+    typed_by_arrows(true, "in a game");
+    PlayerSettings own = default_settings();
+    own.keys[3] = 'a';
+    settings_changed(own);
+    typed_by_arrows(false, "in a game with the player's keys");
+    settings_changed(default_settings());
+    trace_event("over", "");
+    typed_by_arrows(false, "after the game");
+    SCREEN_DEVICE.close();
+}
+
+// What the help says of the keys: that the arrows play too while the keys
+// are the defaults, and for a key bound to more than one action what it does,
+// by the order the falling piece tests the key map in.
+TEST(HelpNotes, TellTheArrowsAndWhatAKeyBoundTwiceDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint8_t>> keys; // index in the key map, key
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, {"With these keys the arrows play too: left 4, right 6, down 2, up 5."}},
+        {"a turn and a move", {{0, '4'}}, {"4 does rotate left and move left at once"}},
+        {"two turns", {{1, '5'}}, {"5 does rotate left, not rotate right"}},
+        {"down and the end", {{4, 'q'}}, {"q does move down, not end the game (end the game on a defective piece)"}},
+        {"the mirror and the sound",
+         {{5, '8'}},
+         {"8 does mirror, not sound on or off (sound on or off on a defective piece or one of four bricks)"}},
+        {"the sound and the end", {{5, 'q'}}, {"q does sound on or off and end the game at once"}},
+        {"two keys twice",
+         {{2, '4'}, {6, 's'}},
+         {"4 does move left, not move right", "s does sound on or off and end the game at once"}},
+    };
+    for (const Case& c : cases) {
+        PlayerSettings s = default_settings();
+        for (const auto& [index, key] : c.keys) {
+            s.keys[index] = key;
+        }
+        std::vector<std::string> notes;
+        for (const HelpNote& note : help_notes(s)) {
+            notes.push_back(note.text);
+            EXPECT_EQ(note.twice, note.text.find("arrows") == std::string::npos) << c.name;
+        }
+        EXPECT_EQ(notes, c.notes) << c.name;
     }
 }
 

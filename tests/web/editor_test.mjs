@@ -3,14 +3,15 @@
 // It loads the campaign, changes a level's lines and paints three bricks,
 // downloads the file and has "zaldor --check" read it and a headless run
 // play that level and show the bricks; a bad value must show the loader's
-// own message. Then the text view, undo, a reload, "Play this level", what
-// a level takes over, files that are odd (CR LF and notes, markup in names,
-// not UTF-8, binary, 50 MB) opened from the file picker or dropped on the
-// page, and campaigns damaged at random, read as the loader reads them and
-// edited without touching anything else. Then the drawing tools and whole
-// levels moved about, each one step of the history; the well as the level
-// starts beside the game's own picture of it; the designer's numbers; the
-// page on a phone; a page that cannot start; its markup and accessibility.
+// own message, and every range the form shows must be the loader's. Then
+// the text view, undo, a reload, "Play this level", what a level takes
+// over, files that are odd (CR LF and notes, markup in names, not UTF-8,
+// binary, 50 MB) opened from the file picker or dropped on the page, and
+// campaigns damaged at random, read as the loader reads them and edited
+// without touching anything else. Then the drawing tools and whole levels
+// moved about, each one step of the history; the well as the level starts
+// beside the game's own picture of it; the designer's numbers; the page on
+// a phone; a page that cannot start; its markup and accessibility.
 // Usage: node tests/web/editor_test.mjs PAGE_FOLDER ZALDOR_BINARY DATA_FOLDER
 //   (after "npm ci" in drivers/ and tests/web; DATA_FOLDER holds the built evgraph.dat and levels.dat)
 import { spawnSync } from 'node:child_process';
@@ -367,6 +368,37 @@ try {
   const selected = await page.$eval('#text', (t) => t.value.slice(t.selectionStart, t.selectionEnd));
   check(selected === 'lineas 70000', `clicking the message selects its line in the text ("${selected}")`);
   check((await page.$eval('#play', (b) => b.disabled)), '"Play this level" waits until the file is clean');
+
+  // Every range the settings form shows is the one the loader keeps: its
+  // ends are taken and one past them refused by "zaldor --check".
+  const ranges = await page.$$eval('.setting:not([data-key="pieceSet"])', (boxes) => boxes.map((box) => {
+    const input = box.querySelector('input');
+    return { text: box.querySelector('.range').textContent, min: input.min, max: input.max };
+  }));
+  const wrongRanges = [];
+  for (const { text, min, max } of ranges) {
+    const number = /^(\w+), (-?\d+) to (-?\d+)$/.exec(text);
+    const name = /^(\w+), up to (\d+) characters$/.exec(text);
+    if (!number && !name) {
+      wrongRanges.push(`"${text}" shows no range`);
+      continue;
+    }
+    if (number && (min !== number[2] || max !== number[3])) {
+      wrongRanges.push(`${text}: the field takes ${min} to ${max}`);
+    }
+    const tried = number ? [[number[2], 0], [number[3], 0], [number[2] - 1, 1], [Number(number[3]) + 1, 1]]
+      : [['n'.repeat(name[2]), 0], ['n'.repeat(Number(name[2]) + 1), 1]];
+    const keyword = (number || name)[1];
+    for (const [value, status] of tried) {
+      const run = nativeCheck(Buffer.from(`nivel 1\n${keyword} ${value}\n`));
+      if (run.status !== status) {
+        wrongRanges.push(`${keyword} ${value}: status ${run.status}`);
+      }
+    }
+  }
+  check(ranges.length === 7 && wrongRanges.length === 0,
+    `the settings form shows the loader's own ranges (${ranges.map((r) => r.text).join('; ')}` +
+    `${wrongRanges.length ? '; wrong: ' + wrongRanges.join('; ') : ''})`);
 
   // Undo and redo walk the changes back and forth.
   await page.click('#undo');

@@ -170,6 +170,7 @@ try {
   await loadGame(page, address + '?seed=4242');
   check((await page.title()) === 'ZALDOR', 'the page is titled ZALDOR');
   check((await page.textContent('#hint')).includes('4 6 move · 5 9 rotate · 2 down'), 'the hint names the default keys');
+  check((await page.textContent('#hint')).includes('the arrows play as 4 6 2 5'), 'and that the arrows play as the keypad');
   check(!(await page.evaluate(() => document.body.classList.contains('touch'))), 'no touch buttons on a desktop');
   await page.waitForTimeout(1500);
   const title = await takeCanvas(page);
@@ -214,9 +215,10 @@ try {
   });
   check(recording === inPage, 'the download holds the recording the game wrote');
   const keys = scriptKeys(recording);
-  check(JSON.stringify(keys.slice(0, 5)) === JSON.stringify(['4242', 'space', 'x', '4', 'right']) &&
+  // With the default keys the right arrow is the keypad's 6 to the game.
+  check(JSON.stringify(keys.slice(0, 5)) === JSON.stringify(['4242', 'space', 'x', '4', '6']) &&
     keys.slice(5).join(' ').split(' ').every((k) => k === '2') && keys.slice(5).join(' ').split(' ').length === 22,
-    `the recording holds space, x, the keypad's 4, the right arrow and 22 downs (${JSON.stringify(keys)})`);
+    `the recording holds space, x, the keypad's 4, the right arrow as 6 and 22 downs (${JSON.stringify(keys)})`);
 
   // The headless program replays the downloaded file to the same events and pictures.
   const until = landed.t + 1;
@@ -267,6 +269,7 @@ try {
   const buttonKeys = await page.$$eval('[data-setting]', (bs) => bs.map((b) => b.dataset.key).join(' '));
   check(hinted && (await page.textContent('#hint')).includes('w e rotate · x down · m mirror · n sound · z end'),
     `the hint names the keys the player defined (${await page.textContent('#hint')})`);
+  check(!(await page.textContent('#hint')).includes('arrows'), 'and no longer the arrows');
   check(buttonKeys === 'a d x w e m n z', `the touch buttons send them (${buttonKeys})`);
 
   // A phone: the touch buttons around the picture, upright and on its side.

@@ -2,6 +2,7 @@
 import { EMPTY, decodeBytes, encodeText, readLevelFile } from './level_file.js';
 import { compareWithLoader, readMessages, runCheck } from './editor_loader.js';
 import { $, actions, state } from './editor_state.js';
+import { editorModule } from './editor_wasm.js';
 import { renderLevels, setUpLevels } from './editor_levels.js';
 import { renderNumbers } from './editor_numbers.js';
 import { renderPublish, setUpPublishing } from './editor_publish.js';
@@ -390,30 +391,9 @@ function setUpControls() {
   });
 }
 
-// What the module said when it failed, without the build's own advice.
-function browserDetail(error) {
-  const text = String((error && error.message) || error || '').replace(/\s*\(?Build with -s\w+.*$/s, '').trim();
-  return text ? ` (The browser said: ${text}.)` : '';
-}
-
-async function start() {
-  const cannotStart = window.editorCannotStart;
-  if (typeof WebAssembly !== 'object') {
-    cannotStart('This browser cannot run WebAssembly, which the editor needs to run the game\'s own loader. ' +
-      'Open the editor in a current browser (a recent Firefox, Chromium or Safari).');
-    return;
-  }
-  try {
-    state.editor = await new Promise((resolve, reject) => {
-      createLevelEditor({ onAbort: reject }).then(resolve, reject);
-    });
-  } catch (e) {
-    cannotStart('The game\'s loader, level_editor.wasm, could not be started: the file is damaged, incomplete or ' +
-      'from another build than level_editor.js. Reload the page; if that does not help, build the page again with ' +
-      'tools/web.sh (or copy all its files to the server again). Nothing can be edited until then.' +
-      browserDetail(e));
-    return;
-  }
+function start() {
+  // Started as the modules loaded; had it failed, the page would have said why and stopped there.
+  state.editor = editorModule;
   const at = state.editor._editor_layout() / 4;
   state.layout = Array.from(state.editor.HEAP32.subarray(at, at + 7));
   setUpControls();

@@ -1,5 +1,5 @@
 // The level editor's list of stages and levels, and what is done to whole levels: add, duplicate, insert, delete, move up or down.
-import { addLevel, homeBlock } from './level_file.js';
+import { HIGHEST_LEVEL, addLevel, homeBlock } from './level_file.js';
 import { deleteLevel, duplicateLevel, insertLevel, moveLevel, orderProblem } from './level_order.js';
 import { $, actions, el, state } from './editor_state.js';
 
@@ -98,7 +98,8 @@ function renderLevelTools() {
   const n = state.level;
   const problem = file === null ? 'the file is too big to edit here' : orderProblem(file);
   const last = file ? file.lastLevel : 0;
-  const possible = { duplicate: last < 150, insert: last < 150, delete: last > 1, up: n > 1, down: n < last };
+  const possible = { duplicate: last < HIGHEST_LEVEL, insert: last < HIGHEST_LEVEL, delete: last > 1, up: n > 1,
+    down: n < last };
   for (const button of $('level-tools').querySelectorAll('button')) {
     button.disabled = problem !== null || n > last || !possible[button.dataset.levelAction];
   }

@@ -1,5 +1,5 @@
 // The level editor's bridge to the game's own code in the WebAssembly: the loader's check, its table, the wells and tiles drawn by the game's painters, and the numbers of a level as the game plays it.
-import { HIGHEST_LEVEL, WELL_COLUMNS, WELL_ROWS, encodeText, levelRecord } from './level_file.js';
+import { HIGHEST_LEVEL, KEYWORD, STATEMENTS, WELL_COLUMNS, WELL_ROWS, encodeText, levelRecord } from './level_file.js';
 import { state } from './editor_state.js';
 
 // Reads the bytes with the game's start-up loading; what it printed, the
@@ -16,6 +16,57 @@ export function runCheck(bytes) {
   return { errors, text, closingLevel: m._editor_closing_level(), ...readMessages(text) };
 }
 
+function escaped(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// How a printed line names a line of the file and a level, learnt from the
+// loader's refusals: the text before the line's number and the character
+// after it ("Error linea %d:", and "Error lineas %d:" of lineas), and the
+// word around the level's ("-nivel %d-"). The loader's other messages take
+// the same shapes.
+function messageShapes() {
+  const lines = new Set();
+  const levels = new Set();
+  // Which of a refusal's numbers is the level's; the line's, when given, is the first.
+  const levelNumber = { lineAndLevel: 1, line: null, level: 0 };
+  for (const { refusal, refusalNumbers } of STATEMENTS.filter((s) => s.refusal !== null)) {
+    const parts = refusal.split('%d');
+    if (refusalNumbers !== 'level') {
+      lines.add('^' + escaped(parts[0]) + '(\\d+)' + escaped(parts[1][0]));
+    }
+    const levelAt = levelNumber[refusalNumbers];
+    if (levelAt !== null) {
+      const word = /\S*\s?$/.exec(parts[levelAt])[0];
+      levels.add(escaped(word) + '(\\d+)' + escaped(/^\S*/.exec(parts[levelAt + 1])[0]));
+    }
+  }
+  const patterns = (set) => [...set].map((pattern) => new RegExp(pattern));
+  return { lines: patterns(lines), levels: patterns(levels) };
+}
+
+const MESSAGE_SHAPES = messageShapes();
+
+function numberIn(line, patterns) {
+  for (const pattern of patterns) {
+    const m = pattern.exec(line);
+    if (m) {
+      return Number(m[1]);
+    }
+  }
+  return null;
+}
+
+// The line of the file a printed line names, or null.
+export function lineOfMessage(line) {
+  return numberIn(line, MESSAGE_SHAPES.lines);
+}
+
+// The level a printed line names, or null.
+export function levelOfMessage(line) {
+  return numberIn(line, MESSAGE_SHAPES.levels);
+}
+
 // The printed lines, those naming a line of the file by its number, and the
 // levels they name (every message but one says which level it was filling).
 export function readMessages(text) {
@@ -23,14 +74,13 @@ export function readMessages(text) {
   const byLine = new Map();
   const levels = new Set();
   for (const line of lines) {
-    const number = /^Error lineas? (\d+):/.exec(line);
-    if (number) {
-      const key = Number(number[1]);
-      (byLine.get(key) || byLine.set(key, []).get(key)).push(line);
+    const number = lineOfMessage(line);
+    if (number !== null) {
+      (byLine.get(number) || byLine.set(number, []).get(number)).push(line);
     }
-    const level = /-nivel (\d+)-/.exec(line);
-    if (level) {
-      levels.add(Number(level[1]));
+    const level = levelOfMessage(line);
+    if (level !== null) {
+      levels.add(level);
     }
   }
   return { lines, byLine, levels };
@@ -78,7 +128,7 @@ function agreesWithLoader(n) {
   const table = m.HEAP32.subarray(at, at + 10 + WELL_ROWS * WELL_COLUMNS);
   const v = levelRecord(state.file, n).values;
   const expected = [v.height, v.elevator ? 1 : 255, v.elevator, v.defects ? 1 : 255, v.defects, v.lines, v.speed * 6,
-    v.background, v.pieceSet === 'tetris' ? 255 : 1, v.acceleration];
+    v.background, v.pieceSet === KEYWORD.tetrisPieces ? 255 : 1, v.acceleration];
   if (expected.some((value, i) => table[i] !== value)) {
     return false;
   }

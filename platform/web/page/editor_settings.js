@@ -1,7 +1,7 @@
 // The level editor's settings of the selected level: each with its keyword, its range and where its value comes from, and the stage name.
 import {
-  DEFAULTS, NUMBER_SETTINGS, homeBlock, inheritSetting, levelRecord, presetProblem, setSetting, setStageName,
-  settingProblem,
+  DEFAULTS, KEYWORD, NAME_CHARACTERS, NUMBER_SETTINGS, homeBlock, inheritSetting, levelRecord, presetProblem,
+  setSetting, setStageName, settingProblem,
 } from './level_file.js';
 import { CLOSING_NAME, closingLevel, shownStageName } from './editor_levels.js';
 import { tileCanvas } from './editor_well.js';
@@ -22,7 +22,8 @@ const FIELDS = [
   { key: 'defects', label: 'Defects', note: 'about one piece in this many wanders by itself; 0 turns them off' },
 ];
 const RANGES = new Map(NUMBER_SETTINGS.map((s) => [s.key, s]));
-const KEYWORD_OF = new Map([...NUMBER_SETTINGS.map((s) => [s.key, s.keyword]), ['pieceSet', 'tetris / zaldor']]);
+const KEYWORD_OF = new Map([...NUMBER_SETTINGS.map((s) => [s.key, s.keyword]),
+  ['pieceSet', `${KEYWORD.tetrisPieces} / ${KEYWORD.zaldorPieces}`]]);
 
 // What the designer typed that the file cannot take, by setting, until the
 // next change or level: shown beside the field, which keeps the level's value.
@@ -64,7 +65,7 @@ export function setUpSettings() {
   const nameBox = el('div', { className: 'setting', id: 'setting-name' },
     el('label', { htmlFor: 'field-name', textContent: 'Stage name' }),
     el('div', { className: 'row' }, nameInput,
-      el('span', { className: 'range', textContent: 'nombre, up to 20 characters' })),
+      el('span', { className: 'range', textContent: `${KEYWORD.stageName}, up to ${NAME_CHARACTERS} characters` })),
     el('div', { className: 'source' }), el('div', { className: 'problem' }));
   nameInput.addEventListener('change', () => {
     const stage = Math.floor((state.level - 1) / 3);
@@ -76,8 +77,9 @@ export function setUpSettings() {
     const range = RANGES.get(field.key);
     const input = field.key === 'pieceSet'
       ? el('select', { id: 'field-pieceSet' },
-        el('option', { value: 'tetris', textContent: '4 bricks (tetris)' }),
-        el('option', { value: 'zaldor', textContent: '5 bricks and the mirror key (zaldor)' }))
+        el('option', { value: KEYWORD.tetrisPieces, textContent: `4 bricks (${KEYWORD.tetrisPieces})` }),
+        el('option', { value: KEYWORD.zaldorPieces,
+          textContent: `5 bricks and the mirror key (${KEYWORD.zaldorPieces})` }))
       : el('input', { type: 'number', id: `field-${field.key}`, min: range.min, max: range.max, step: 1 });
     const inherit = el('button', { type: 'button', className: 'inherit', textContent: 'take over',
       title: 'Remove this level\'s own line, so the level takes the setting over from the one before' });
@@ -121,7 +123,7 @@ export function buildBackgrounds() {
   const [, , , , , backgrounds] = state.layout;
   const strip = $('backgrounds');
   for (let i = 0; i < backgrounds; i++) {
-    const button = el('button', { type: 'button', title: `fondo ${i}` }, tileCanvas(i));
+    const button = el('button', { type: 'button', title: `${KEYWORD.background} ${i}` }, tileCanvas(i));
     button.setAttribute('aria-label', `Background ${i}`);
     button.dataset.background = i;
     button.addEventListener('click', () => {
@@ -140,7 +142,8 @@ export function forgetTypedProblems() {
 }
 
 function closingValue(key) {
-  return { lines: 0, speed: 0, acceleration: 5, background: 0, elevator: 5, defects: 20, pieceSet: 'zaldor' }[key] ??
+  return { lines: 0, speed: 0, acceleration: 5, background: 0, elevator: 5, defects: 20,
+    pieceSet: KEYWORD.zaldorPieces }[key] ??
     DEFAULTS[key];
 }
 

@@ -1,5 +1,6 @@
 // The level editor's text view, with its line numbers, and the loader's report under it, each message linked to its line.
 import { decodeBytes } from './level_file.js';
+import { levelOfMessage, lineOfMessage } from './editor_loader.js';
 import { $, actions, el, state } from './editor_state.js';
 
 // Of a file too big to edit, this much is shown.
@@ -101,17 +102,17 @@ export function renderMessages() {
   const linked = Math.min(printed.length, LINKED_MESSAGES);
   for (let i = 0; i < linked; i++) {
     const line = printed[i];
-    const m = /^Error lineas? (\d+):/.exec(line);
-    const level = /-nivel (\d+)-/.exec(line);
-    if (m || level) {
+    const number = lineOfMessage(line);
+    const level = levelOfMessage(line);
+    if (number !== null || level !== null) {
       const span = el('span', { className: 'linked', textContent: line, tabIndex: 0,
-        title: m ? `Show line ${m[1]}` : `Show level ${level[1]}` });
+        title: number !== null ? `Show line ${number}` : `Show level ${level}` });
       span.setAttribute('role', 'link');
       const go = () => {
-        if (m) {
-          selectLine(Number(m[1]), level ? Number(level[1]) : null);
+        if (number !== null) {
+          selectLine(number, level);
         } else {
-          actions.selectLevel(Number(level[1]), false);
+          actions.selectLevel(level, false);
         }
       };
       span.addEventListener('click', go);

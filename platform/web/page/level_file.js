@@ -1,41 +1,44 @@
 // The level file as the game's loader reads it, and edits that leave every line they do not change as it was.
 //
-// The reading follows the loader line for line (pieces of 89 bytes, leading
-// blanks dropped, keywords by their beginning, one character skipped before
-// a number, refused values changing nothing, a block reading as many rows as
-// the last altura said), so the editor knows which line sets what. It is no
+// The reading follows the loader line for line (pieces of its length,
+// leading blanks dropped, keywords by their beginning, one character skipped
+// before a number, refused values changing nothing, a block reading as many
+// rows as the last altura said), by the loader's own rules, which the
+// WebAssembly hands over, so the editor knows which line sets what. It is no
 // check: the game's own loader, compiled into the page, judges the file, and
 // the page compares its table with this reading before letting a level be
 // edited.
 
-export const EMPTY = 99;
-export const HIGHEST_LEVEL = 150;
-export const WELL_ROWS = 20;
-export const WELL_COLUMNS = 10;
+import { LEVEL_FILE_RULES } from './editor_wasm.js';
 
-const PIECE_SIZE = 89;
-const MAX_ERRORS = 25;
-const NAME_BYTES = 20;
-// Tried in this order, as the loader does.
-const KEYWORDS = ['aceleracion', 'altura', 'nombre', 'elevador', 'defectos', 'lineas',
-  'velocidad', 'fondo', 'zaldor', 'tetris', 'nivel', 'pantalla'];
+export const { emptyCell: EMPTY, wellRows: WELL_ROWS, wellColumns: WELL_COLUMNS } = LEVEL_FILE_RULES;
 
-// The settings written as a keyword and a number, with the range the reader takes.
-export const NUMBER_SETTINGS = [
-  { key: 'lines', keyword: 'lineas', min: 1, max: 60000 },
-  { key: 'speed', keyword: 'velocidad', min: 0, max: 100 },
-  { key: 'acceleration', keyword: 'aceleracion', min: 0, max: 100 },
-  { key: 'background', keyword: 'fondo', min: 0, max: 20 },
-  { key: 'elevator', keyword: 'elevador', min: 0, max: 200 },
-  { key: 'defects', keyword: 'defectos', min: 0, max: 200 },
-  { key: 'height', keyword: 'altura', min: 0, max: 20 },
-];
-const BY_KEYWORD = new Map(NUMBER_SETTINGS.map((s) => [s.keyword, s]));
+const { pieceLength: PIECE_LENGTH, commentMark: COMMENT_MARK, endKeyword: END_KEYWORD, maxErrors: MAX_ERRORS } =
+  LEVEL_FILE_RULES;
+// The loader's statements, tried in its order: each keyword, what it sets,
+// where its value starts, its range and its refusal.
+export const STATEMENTS = LEVEL_FILE_RULES.statements;
+const BY_FIELD = new Map(STATEMENTS.map((s) => [s.field, s]));
+const LEVEL = BY_FIELD.get('level');
+const STAGE_NAME = BY_FIELD.get('stageName');
+export const HIGHEST_LEVEL = LEVEL.maximum;
+// The longest stage name a nombre line takes: its newline counts.
+export const NAME_CHARACTERS = STAGE_NAME.maximum - 1;
+// The piece sets are chosen by the keyword alone.
+const PIECE_SETS = new Set(['zaldorPieces', 'tetrisPieces']);
+// Each statement's keyword, by what it sets: KEYWORD.level is "nivel".
+export const KEYWORD = Object.fromEntries(STATEMENTS.map((s) => [s.field, s.keyword]));
+const BY_KEYWORD = new Map(STATEMENTS.map((s) => [s.keyword, s]));
+
+// The settings written as a keyword and a number, with the range the reader
+// takes; each is known by what it sets.
+export const NUMBER_SETTINGS = STATEMENTS.filter((s) => s.valueAt > 0 && s !== LEVEL && s !== STAGE_NAME)
+  .map((s) => ({ key: s.field, keyword: s.keyword, min: s.minimum, max: s.maximum }));
 const BY_KEY = new Map(NUMBER_SETTINGS.map((s) => [s.key, s]));
 
 // What a level holds when no line says otherwise (the piece set is zaldor's five bricks).
 export const DEFAULTS = { lines: 5, speed: 0, acceleration: 10, background: 0, elevator: 0, defects: 0, height: 0,
-  pieceSet: 'zaldor' };
+  pieceSet: KEYWORD.zaldorPieces };
 
 // ---- bytes and text
 
@@ -126,8 +129,8 @@ function readNumber(bytes, offset) {
 }
 
 // The pieces the loader reads: carriage returns dropped, the data ending at
-// the first 0x1A, each line cut into pieces of at most 89 bytes counting its
-// newline. A piece is complete when it ends the line (the last line of the
+// the first 0x1A, each line cut into pieces of at most the loader's length,
+// counting its newline. A piece is complete when it ends the line (the last line of the
 // data gets its newline).
 function linePieces(lines, encoding) {
   const pieces = [];
@@ -141,12 +144,12 @@ function linePieces(lines, encoding) {
     }
     const bytes = encodeText(content, encoding);
     const total = bytes.length + (hasNewline ? 1 : 0);
-    for (let offset = 0; offset < total; offset += PIECE_SIZE) {
-      const end = Math.min(offset + PIECE_SIZE, total);
+    for (let offset = 0; offset < total; offset += PIECE_LENGTH) {
+      const end = Math.min(offset + PIECE_LENGTH, total);
       pieces.push({
         line: i,
         bytes: bytes.subarray(offset, Math.min(end, bytes.length)),
-        complete: (hasNewline && end === total) || end - offset < PIECE_SIZE,
+        complete: (hasNewline && end === total) || end - offset < PIECE_LENGTH,
         whole: offset === 0 && end === total,
       });
     }
@@ -208,28 +211,30 @@ export function readLevelFile(text, encoding) {
 
   reading: for (let piece = take(); piece !== null; piece = take()) {
     const t = withoutLeadingBlanks(piece.bytes);
-    if ((piece.complete && t.length === 0) || (t.length > 0 && t[0] === 0x23)) {
+    if ((piece.complete && t.length === 0) || (t.length > 0 && t[0] === COMMENT_MARK)) {
       continue;
     }
     if (!piece.complete) {
       errors++;
       continue;
     }
-    const keyword = KEYWORDS.find((k) => startsWith(t, k));
-    if (keyword === undefined) {
-      if (startsWith(t, 'fin') || errors >= MAX_ERRORS) {
+    const rule = STATEMENTS.find((s) => startsWith(t, s.keyword));
+    if (rule === undefined) {
+      if (startsWith(t, END_KEYWORD) || errors >= MAX_ERRORS) {
         file.endLine = piece.line;
         break;
       }
       errors++;
       continue;
     }
-    const statement = { line: piece.line, keyword, whole: piece.whole, accepted: true, value: null, block };
+    const keyword = rule.keyword;
+    const statement = { line: piece.line, keyword, field: rule.field, whole: piece.whole, accepted: true, value: null,
+      block };
     const r = record(level);
-    if (keyword === 'nivel') {
-      const v = readNumber(t, keyword.length + 1);
+    if (rule === LEVEL) {
+      const v = readNumber(t, rule.valueAt);
       statement.value = v;
-      if (v < 1 || v > HIGHEST_LEVEL) {
+      if (v < rule.minimum || v > rule.maximum) {
         statement.accepted = false;
         errors++;
       } else {
@@ -241,23 +246,24 @@ export function readLevelFile(text, encoding) {
         nr.values = { ...current.values, height: 0 };
         nr.sources = { ...current.sources, height: null };
       }
-    } else if (keyword === 'nombre') {
+    } else if (rule === STAGE_NAME) {
       const stage = Math.floor((level - 1) / 3);
       statement.stage = stage;
       (file.nameStatements[stage] || (file.nameStatements[stage] = [])).push(statement);
       // The name runs to the end of the line, its newline counted.
-      if (t.length + 1 - 7 > NAME_BYTES + 1) {
+      const length = Math.max(t.length + 1 - rule.valueAt, 0);
+      if (length < rule.minimum || length > rule.maximum) {
         statement.accepted = false;
         errors++;
       } else {
-        statement.value = decodeName(t.subarray(Math.min(7, t.length)), encoding);
+        statement.value = decodeName(t.subarray(Math.min(rule.valueAt, t.length)), encoding);
         file.stageNames[stage] = { name: statement.value, statement };
       }
-    } else if (keyword === 'tetris' || keyword === 'zaldor') {
+    } else if (PIECE_SETS.has(rule.field)) {
       statement.key = 'pieceSet';
       statement.value = keyword;
       set(r, statement, 'pieceSet', keyword);
-    } else if (keyword === 'pantalla') {
+    } else if (rule.field === 'presetScreen') {
       const height = current.values.height;
       const preset = { statement, level, height, heightSource: current.sources.height || null, rowLines: [],
         rowsWhole: true, complete: false };
@@ -295,15 +301,14 @@ export function readLevelFile(text, encoding) {
       r.sources.height = preset.heightSource;
       continue;
     } else {
-      const setting = BY_KEYWORD.get(keyword);
-      const v = readNumber(t, keyword.length + 1);
-      statement.key = setting.key;
+      const v = readNumber(t, rule.valueAt);
+      statement.key = rule.field;
       statement.value = v;
-      if (v < setting.min || v > setting.max) {
+      if (v < rule.minimum || v > rule.maximum) {
         statement.accepted = false;
         errors++;
       } else {
-        set(r, statement, setting.key, v);
+        set(r, statement, rule.field, v);
       }
     }
     statement.block.statements.push(statement);
@@ -393,7 +398,7 @@ export function settingProblem(file, n, key) {
 // The look of new lines in a block: the indentation of its statements, the
 // case of its keywords, the line end of the file.
 export function lineStyle(file, block) {
-  const sample = block.statements.find((s) => s.keyword !== 'nivel') || block.statements[0];
+  const sample = block.statements.find((s) => s.field !== 'level') || block.statements[0];
   const line = sample ? file.lines[sample.line] : '';
   const indent = /^[ \t]*/.exec(line)[0];
   const word = line.slice(indent.length);
@@ -417,7 +422,8 @@ function lineParts(raw) {
 // (a note to the reader) stays.
 export function withNumber(raw, keyword, value) {
   const { indent, body, end } = lineParts(raw);
-  const k = keyword.length;
+  // The character before the value separates it from the keyword.
+  const k = BY_KEYWORD.get(keyword).valueAt - 1;
   let i = k + 1;
   while (i < body.length && /\s/.test(body[i])) {
     i++;
@@ -452,7 +458,7 @@ function applyEdits(lines, edits) {
 // before its preset, else right after its "nivel" line.
 function settingInsertionLine(block) {
   const presetLine = block.presets.length ? block.presets[0].statement.line : Infinity;
-  const plain = block.statements.filter((s) => s.keyword !== 'altura' && s.keyword !== 'pantalla' &&
+  const plain = block.statements.filter((s) => s.field !== 'height' && s.field !== 'presetScreen' &&
     s.line < presetLine);
   if (plain.length) {
     return plain[plain.length - 1].line + 1;
@@ -536,14 +542,15 @@ export function setStageName(file, stage, name) {
   if (statements.length) {
     const last = statements[statements.length - 1];
     const { indent, body, end } = lineParts(file.lines[last.line]);
-    const separator = body.length > 6 ? body[6] : ' ';
-    const line = indent + body.slice(0, 6) + separator + name + end;
+    const k = STAGE_NAME.valueAt - 1;
+    const separator = body.length > k ? body[k] : ' ';
+    const line = indent + body.slice(0, k) + separator + name + end;
     return applyEdits(file.lines, [{ at: last.line, remove: 1, insert: [line] }]);
   }
   for (let n = stage * 3 + 1; n <= stage * 3 + 3; n++) {
     const home = homeBlock(file, n);
     if (home !== null && home.nivelLine >= 0) {
-      const line = statementLine(lineStyle(file, home), 'nombre', name);
+      const line = statementLine(lineStyle(file, home), KEYWORD.stageName, name);
       return applyEdits(file.lines, [{ at: home.nivelLine + 1, insert: [line] }]);
     }
   }
@@ -625,8 +632,8 @@ export function paintCells(file, n, cells) {
     });
     if (height !== oldHeight) {
       edits.push(heightLine
-        ? { at: heightLine.line, remove: 1, insert: [withNumber(file.lines[heightLine.line], 'altura', height)] }
-        : { at: preset.statement.line, insert: [statementLine(style, 'altura', height)] });
+        ? { at: heightLine.line, remove: 1, insert: [withNumber(file.lines[heightLine.line], KEYWORD.height, height)] }
+        : { at: preset.statement.line, insert: [statementLine(style, KEYWORD.height, height)] });
     }
   } else if (preset) {
     edits.push({ at: preset.statement.line, remove: 1 });
@@ -635,12 +642,12 @@ export function paintCells(file, n, cells) {
   } else {
     const block = [];
     if (heightLine) {
-      const line = withNumber(file.lines[heightLine.line], 'altura', height);
+      const line = withNumber(file.lines[heightLine.line], KEYWORD.height, height);
       edits.push({ at: heightLine.line, remove: 1, insert: [line] });
     } else {
-      block.push(statementLine(style, 'altura', height));
+      block.push(statementLine(style, KEYWORD.height, height));
     }
-    block.push(statementLine(style, 'pantalla', null));
+    block.push(statementLine(style, KEYWORD.presetScreen, null));
     for (let r = top; r < WELL_ROWS; r++) {
       block.push(newRow(r));
     }
@@ -664,7 +671,7 @@ function keepLaterPresets(before, text, home) {
     return text;
   }
   const block = moved ? moved.statement.block : after.blocks[after.blocks.length - 1];
-  const height = statementLine(lineStyle(after, block), 'altura', next.height);
+  const height = statementLine(lineStyle(after, block), KEYWORD.height, next.height);
   return applyEdits(after.lines, [{ at: line, insert: [height] }]);
 }
 
@@ -678,6 +685,6 @@ export function addLevel(file) {
   const last = written[written.length - 1];
   const style = last ? lineStyle(file, last) : { indent: '', upper: false, end: file.crlf ? '\r' : '' };
   const at = last ? last.lastLine + 1 : Math.min(file.endLine, file.lines.length);
-  const nivel = statementLine({ ...style, indent: '' }, 'nivel', number);
+  const nivel = statementLine({ ...style, indent: '' }, KEYWORD.level, number);
   return applyEdits(file.lines, [{ at, insert: [style.end, nivel] }]);
 }

@@ -10,11 +10,12 @@
 // its own. Stage names stay with their stages. The result is read once more
 // and refused (null) unless every level plays exactly as before.
 import {
-  HIGHEST_LEVEL, homeBlock, levelRecord, lineStyle, readLevelFile, setSetting, setStageName, statementLine,
-  withNumber,
+  HIGHEST_LEVEL, KEYWORD, NUMBER_SETTINGS, WELL_ROWS, homeBlock, levelRecord, lineStyle, readLevelFile, setSetting,
+  setStageName, statementLine, withNumber,
 } from './level_file.js';
 
-const SETTING_KEYS = ['lines', 'speed', 'acceleration', 'background', 'elevator', 'defects', 'pieceSet'];
+// What a level takes over from the one before: every setting but its preset's height.
+const SETTING_KEYS = [...NUMBER_SETTINGS.map((s) => s.key).filter((key) => key !== 'height'), 'pieceSet'];
 
 // Why the levels of this file cannot be moved about here, or null.
 export function orderProblem(file) {
@@ -29,11 +30,11 @@ export function orderProblem(file) {
     return 'its levels are not written once each, in order from 1';
   }
   const first = file.blocks[0];
-  if (first.nivelLine < 0 && (first.presets.length > 0 || first.statements.some((s) => s.keyword === 'nombre'))) {
+  if (first.nivelLine < 0 && (first.presets.length > 0 || first.statements.some((s) => s.field === 'stageName'))) {
     return 'lines before the first nivel line hold a preset or a stage name';
   }
   for (const block of written) {
-    if (block.statements.some((s) => !s.whole && (s.keyword === 'nivel' || s.keyword === 'nombre')) ||
+    if (block.statements.some((s) => !s.whole && (s.field === 'level' || s.field === 'stageName')) ||
       block.presets.some((p) => !p.complete)) {
       return 'a level\'s lines are too long or cut short';
     }
@@ -49,7 +50,7 @@ function playedAs(file, n) {
     values[key] = record.values[key];
   }
   const height = record.values.height;
-  return { values, height, rows: record.grid.slice(20 - height).map((row) => row.join(',')) };
+  return { values, height, rows: record.grid.slice(WELL_ROWS - height).map((row) => row.join(',')) };
 }
 
 function samePlay(a, b) {
@@ -77,7 +78,7 @@ function cut(file) {
   const levels = blocks.map((b) => ({
     from: b.level,
     lines: file.lines.slice(b.nivelLine, b.lastLine + 1),
-    names: b.statements.filter((s) => s.keyword === 'nombre').map((s) => s.line - b.nivelLine),
+    names: b.statements.filter((s) => s.field === 'stageName').map((s) => s.line - b.nivelLine),
   }));
   const gaps = blocks.map((b, i) => (i === 0 ? [] : file.lines.slice(blocks[i - 1].lastLine + 1, b.nivelLine)));
   const tail = file.lines.slice(blocks[blocks.length - 1].lastLine + 1);
@@ -92,7 +93,7 @@ function assemble(file, { head, levels, gaps, tail }) {
     const n = i + 1;
     const keepNames = level.from !== null && Math.floor((level.from - 1) / 3) === Math.floor((n - 1) / 3) &&
       !level.copy;
-    const own = level.lines.map((line, k) => (k === 0 ? withNumber(line, 'nivel', n) : line))
+    const own = level.lines.map((line, k) => (k === 0 ? withNumber(line, KEYWORD.level, n) : line))
       .filter((line, k) => keepNames || !level.names.includes(k));
     lines.push(...gaps[i], ...own);
   });
@@ -113,7 +114,7 @@ function settle(text, encoding, targets, names) {
     const preset = home && home.presets[0];
     if (preset && preset.height !== target.height) {
       const lines = file.lines.slice();
-      lines.splice(preset.statement.line, 0, statementLine(lineStyle(file, home), 'altura', target.height));
+      lines.splice(preset.statement.line, 0, statementLine(lineStyle(file, home), KEYWORD.height, target.height));
       file = readLevelFile(lines.join('\n'), encoding);
     }
     for (const key of SETTING_KEYS) {
@@ -151,7 +152,8 @@ function rearrange(file, order, gaps) {
   const pieces = cut(file);
   const style = lineStyle(file, file.blocks.find((b) => b.nivelLine >= 0));
   const levels = order.map((from) => (from === null || from.copy
-    ? { from: from && from.copy, copy: from !== null, lines: from ? pieces.levels[from.copy - 1].lines : ['nivel' + style.end],
+    ? { from: from && from.copy, copy: from !== null,
+      lines: from ? pieces.levels[from.copy - 1].lines : [KEYWORD.level + style.end],
       names: from ? pieces.levels[from.copy - 1].names : [] }
     : pieces.levels[from - 1]));
   const targets = [null, ...order.map((from) => (from === null ? null : playedAs(file, from.copy || from)))];

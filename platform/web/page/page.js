@@ -979,6 +979,8 @@
   // The game's keys as the settings' text gives them ("left = 4"): the
   // touch buttons send them and the hint names them.
   const keys = { 'rotate-left': '5', 'rotate-right': '9', right: '6', left: '4', down: '2', 'sound-key': 's', quit: 'q', mirror: '8' };
+  // While they stand, the game takes the arrows for the keypad's digits.
+  const defaultKeys = JSON.stringify(keys);
   const SHOWN_NAMES = { left: '←', right: '→', up: '↑', down: '↓', esc: 'Esc', tab: 'Tab', enter: 'Enter',
     backspace: 'Backspace', home: 'Home', end: 'End', pgup: 'PgUp', pgdn: 'PgDn', ins: 'Ins', del: 'Del' };
 
@@ -1014,7 +1016,8 @@
       const title = source.title !== null && state.phase === 'menu' ? `${quoted(source.title)} · ` : '';
       hint.textContent = `${title}space play · 1-9 stage · k keys · ${k('left')} ${k('right')} move · ` +
         `${k('rotate-left')} ${k('rotate-right')} rotate · ${k('down')} down · ${k('mirror')} mirror · ` +
-        `${k('sound-key')} sound · ${k('quit')} end · Pause pauses`;
+        `${k('sound-key')} sound · ${k('quit')} end · Pause pauses` +
+        (JSON.stringify(keys) === defaultKeys ? ' · the arrows play as 4 6 2 5' : '');
     }
   }
 

@@ -10,7 +10,7 @@ const KEPT_LEVELS = 'zaldor-levels';
 const LEVEL_FILE = /\/api\/levels\/[0-9a-f]{64}$/;
 const FILES = ['./', 'index.html', 'page_start.js', 'page.js', 'manifest.webmanifest', 'zaldor.js', 'zaldor.wasm',
   'icon_192.png', 'icon_512.png', 'icon_maskable_512.png', 'level_editor.js', 'level_editor.wasm',
-  'editor.html', 'editor_start.js', 'editor.css', 'editor.js', 'editor_state.js', 'editor_loader.js', 'editor_well.js', 'editor_tools.js',
+  'editor.html', 'editor_start.js', 'editor.css', 'editor.js', 'editor_state.js', 'editor_wasm.js', 'editor_loader.js', 'editor_well.js', 'editor_tools.js',
   'editor_selection.js', 'editor_levels.js', 'editor_settings.js', 'editor_numbers.js', 'editor_text.js', 'level_file.js',
   'level_order.js', 'well_shapes.js', 'editor_publish.js'];
 
