@@ -247,7 +247,11 @@ try {
       window.addEventListener('keydown', (e) => { window.blocked[e.key] = e.defaultPrevented; });
     });
     await tab.keyboard.press('Tab');
-    const hint = await tab.textContent('#hint');
+    // On a busy machine the hint may be drawn a moment after the menu is back.
+    const hint = await tab.waitForFunction(() => {
+      const text = document.querySelector('#hint').textContent;
+      return text.includes('↓ down') ? text : false;
+    }, null, { timeout: 10000 }).then((h) => h.jsonValue(), () => tab.textContent('#hint'));
     check(await tab.evaluate(() => window.blocked.Tab === true), 'Tab made a play key is the game\'s alone');
     check(hint.includes('↓ down') && hint.includes('Tab ') && !hint.includes('down down'),
       `the hint shows the arrow as an arrow: ${JSON.stringify(hint)}`);
