@@ -11,7 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
-import { check, endChecks, seriousAxeViolations } from '../web/checks.mjs';
+import { check, endChecks, section, seriousAxeViolations } from '../web/checks.mjs';
 import { botEntry, startBoard } from './board_server.mjs';
 
 const [pageFolder, build] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -28,15 +28,6 @@ async function browserWith(options) {
   const opened = await openBrowser(options);
   closers.push(opened.close);
   return opened.browser;
-}
-
-// Runs a part of the test; a part that stops on an error fails, and the next goes on.
-async function section(name, part) {
-  try {
-    await part();
-  } catch (e) {
-    check(false, `${name} stopped: ${String(e.message).split('\n')[0]}`);
-  }
 }
 
 // Watches a tab for breaches of the CSP, errors, and layout shifts.

@@ -11,7 +11,7 @@
 //   (after "npm ci" in drivers/ and tests/web; BUILD_FOLDER holds bin/zaldor-server, bin/zaldor and bin/board_bot)
 import path from 'node:path';
 import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
-import { check, endChecks, seriousAxeViolations } from '../web/checks.mjs';
+import { check, endChecks, section, seriousAxeViolations } from '../web/checks.mjs';
 import { publishLevels, sha256, startBoard } from './board_server.mjs';
 
 const [pageFolder, build] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -34,14 +34,6 @@ async function browserWith(options) {
   const opened = await openBrowser(options);
   closers.push(opened.close);
   return opened.browser;
-}
-
-async function section(name, part) {
-  try {
-    await part();
-  } catch (e) {
-    check(false, `${name} stopped: ${String(e.message).split('\n')[0]}`);
-  }
 }
 
 function axeSays(violations) {

@@ -8,6 +8,15 @@ export function check(passed, text) {
   }
 }
 
+// Runs a part of a test; a part that stops on an error fails, and the next goes on.
+export async function section(name, part) {
+  try {
+    await part();
+  } catch (e) {
+    check(false, `${name} stopped: ${String(e.message).split('\n')[0]}`);
+  }
+}
+
 // Exits 1 when a check failed; otherwise prints the line that says the test passed.
 export function endChecks(passedText) {
   if (failures > 0) {

@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { PHONE, firstTab, loadGame, openBrowser, servePage } from '../../drivers/browser_page.mjs';
-import { check, endChecks } from './checks.mjs';
+import { check, endChecks, section } from './checks.mjs';
 
 const [pageFolder, dataFolder] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFolder || !dataFolder) {
@@ -33,15 +33,6 @@ async function browserWith(options) {
   const opened = await openBrowser(options);
   closers.push(opened.close);
   return opened.browser;
-}
-
-// Runs a part of the test; a part that stops on an error fails, and the next goes on.
-async function section(name, part) {
-  try {
-    await part();
-  } catch (e) {
-    check(false, `${name} stopped: ${String(e.message).split('\n')[0]}`);
-  }
 }
 
 function started(page, url) {
