@@ -1,6 +1,7 @@
 // The verifier's workers: each game in a fresh temporary folder holding the script, the level file and the tile file, the game run there confined, its trace read for the first game's end.
 #include "server/verifier.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -59,13 +61,12 @@ private:
     std::string path_;
 };
 
-}
-
-VerifiedRun first_game_of_trace(const std::string& trace)
+// Hands each event of a trace whose line holds one of the marks, parsed, to
+// on_event until it answers false; only those lines are parsed at all.
+// False when such a line is not JSON.
+template <typename OnEvent>
+bool each_event(const std::string& trace, std::initializer_list<std::string_view> marks, OnEvent on_event)
 {
-    VerifiedRun v;
-    v.result = VerifiedRun::Result::NO_GAME_END;
-    int stage = 0;
     size_t start = 0;
     while (start < trace.size()) {
         size_t end = trace.find('\n', start);
@@ -74,18 +75,31 @@ VerifiedRun first_game_of_trace(const std::string& trace)
         }
         const std::string_view line(trace.data() + start, end - start);
         start = end + 1;
-        // Only two kinds of event matter; the rest are not parsed at all.
-        const bool is_level = line.find("\"level\",") != std::string_view::npos;
-        const bool is_over = line.find("\"over\"") != std::string_view::npos;
-        if (!is_level && !is_over) {
+        if (std::none_of(marks.begin(), marks.end(),
+                         [&](std::string_view mark) { return line.find(mark) != std::string_view::npos; })) {
             continue;
         }
         const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
         if (!event.is_object()) {
-            v.result = VerifiedRun::Result::FAILED;
-            v.failure = "the game's trace is not JSON Lines";
-            return v;
+            return false;
         }
+        if (!on_event(event)) {
+            return true;
+        }
+    }
+    return true;
+}
+
+constexpr std::string_view NOT_JSON_LINES = "the game's trace is not JSON Lines";
+
+}
+
+VerifiedRun first_game_of_trace(const std::string& trace)
+{
+    VerifiedRun v;
+    v.result = VerifiedRun::Result::NO_GAME_END;
+    int stage = 0;
+    const bool read = each_event(trace, {"\"level\",", "\"over\""}, [&](const nlohmann::json& event) {
         const std::string kind = event.value("ev", "");
         if (kind == "level") {
             stage = event.value("round", 0);
@@ -96,8 +110,13 @@ VerifiedRun first_game_of_trace(const std::string& trace)
             v.level = event.value("level", 0);
             v.stage = stage;
             v.end_ms = event.value("t", int64_t{0});
-            return v;
+            return false;
         }
+        return true;
+    });
+    if (!read) {
+        v.result = VerifiedRun::Result::FAILED;
+        v.failure = NOT_JSON_LINES;
     }
     return v;
 }
@@ -106,26 +125,7 @@ CheckedLevelFile clear_of_trace(const std::string& trace, int last_level)
 {
     CheckedLevelFile c;
     c.result = CheckedLevelFile::Result::NOT_CLEARED;
-    size_t start = 0;
-    while (start < trace.size()) {
-        size_t end = trace.find('\n', start);
-        if (end == std::string::npos) {
-            end = trace.size();
-        }
-        const std::string_view line(trace.data() + start, end - start);
-        start = end + 1;
-        const bool is_level = line.find("\"level\",") != std::string_view::npos;
-        const bool is_level_end = line.find("\"levelend\"") != std::string_view::npos;
-        const bool is_over = line.find("\"over\"") != std::string_view::npos;
-        if (!is_level && !is_level_end && !is_over) {
-            continue;
-        }
-        const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-        if (!event.is_object()) {
-            c.result = CheckedLevelFile::Result::FAILED;
-            c.failure = "the game's trace is not JSON Lines";
-            return c;
-        }
+    const bool read = each_event(trace, {"\"level\",", "\"levelend\"", "\"over\""}, [&](const nlohmann::json& event) {
         const std::string kind = event.value("ev", "");
         if (kind == "level") {
             c.reached_level = event.value("level", 0);
@@ -133,17 +133,22 @@ CheckedLevelFile clear_of_trace(const std::string& trace, int last_level)
                 c.first_level = c.reached_level;
                 if (c.first_level != 1) {
                     c.result = CheckedLevelFile::Result::NOT_FROM_FIRST;
-                    return c;
+                    return false;
                 }
             }
         } else if (kind == "levelend" && event.value("level", 0) == last_level) {
             // Levels follow one another from the first: this one ends them all.
             c.result = CheckedLevelFile::Result::CLEARED;
             c.clear_ms = event.value("t", int64_t{0});
-            return c;
+            return false;
         } else if (kind == "over") {
-            return c;
+            return false;
         }
+        return true;
+    });
+    if (!read) {
+        c.result = CheckedLevelFile::Result::FAILED;
+        c.failure = NOT_JSON_LINES;
     }
     return c;
 }

@@ -247,6 +247,29 @@ void measure_landings(int32_t n)
 
 }
 
+namespace {
+
+// Level n's well, RGBA, the frame included: as written, or set up as the
+// level's start does it, through the game's own code.
+const uint8_t* draw_level_well(int32_t n, bool as_it_starts)
+{
+    open_drawing();
+    if (n < 1 || n > CLOSING_RECORD) {
+        n = 1;
+    }
+    setcolor(0);
+    cleardevice();
+    paint_level_well(n);
+    if (as_it_starts) {
+        set_up_well(n);
+        pintazaldor();
+    }
+    copy_region(WELL_FRAME_X, WELL_FRAME_Y, WELL_FRAME_WIDTH, WELL_FRAME_HEIGHT, well_picture);
+    return well_picture;
+}
+
+}
+
 extern "C" {
 
 // Reads the bytes as levels.dat beside the tile file with the game's own
@@ -365,35 +388,16 @@ const int32_t* editor_level_file_rules()
     return level_file_rules;
 }
 
-// Level n's well as the last check read it, RGBA, the frame included.
+// Level n's well as the last check read it.
 const uint8_t* editor_draw_well(int32_t n)
 {
-    open_drawing();
-    if (n < 1 || n > CLOSING_RECORD) {
-        n = 1;
-    }
-    setcolor(0);
-    cleardevice();
-    paint_level_well(n);
-    copy_region(WELL_FRAME_X, WELL_FRAME_Y, WELL_FRAME_WIDTH, WELL_FRAME_HEIGHT, well_picture);
-    return well_picture;
+    return draw_level_well(n, false);
 }
 
-// Level n's well as the player first sees it: set up as the level's start
-// does it, through the game's own code. RGBA, the frame included.
+// Level n's well as the player first sees it.
 const uint8_t* editor_draw_start(int32_t n)
 {
-    open_drawing();
-    if (n < 1 || n > CLOSING_RECORD) {
-        n = 1;
-    }
-    setcolor(0);
-    cleardevice();
-    paint_level_well(n);
-    set_up_well(n);
-    pintazaldor();
-    copy_region(WELL_FRAME_X, WELL_FRAME_Y, WELL_FRAME_WIDTH, WELL_FRAME_HEIGHT, well_picture);
-    return well_picture;
+    return draw_level_well(n, true);
 }
 
 // What a designer balances in level n, as the game plays it (the Number
