@@ -1,4 +1,4 @@
-// The window device: the window's life (SDL, the renderer, the icon) and the device made of its parts.
+// The window device: the window's life (SDL, the renderer where one draws, the icon) and the device made of its parts.
 #include <SDL.h>
 #include <png.h>
 
@@ -29,16 +29,16 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 
-// The renderer is settled before the window is made, so the window is made
-// once. A player's choice by SDL's own setting stands; without a graphics
-// card OpenGL would be drawn by the processor, slower and far larger than
-// SDL's own drawing for a picture this small, so it is never loaded.
-bool choose_software_renderer()
+// Whether the processor draws, settled before the window is made, so the
+// window is made once. A player's choice by SDL's own setting stands;
+// without a graphics card OpenGL would be drawn by the processor, slower and
+// far larger than SDL's own drawing for a picture this small, so it is never
+// loaded. The processor then draws straight into the window's own pixels,
+// never through a renderer of OpenGL's.
+bool processor_draws()
 {
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
-        return std::strcmp(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software") == 0;
-    }
-    if (display_has_graphics_card()) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked != nullptr ? std::strcmp(asked, "software") != 0 : display_has_graphics_card()) {
         return false;
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -48,7 +48,7 @@ bool choose_software_renderer()
 void close_window()
 {
     stop_following_the_game();
-    capture_window_if_asked(renderer);
+    capture_window_if_asked(window);
     close_audio();
     close_gamepads();
     reset_window_waits();
@@ -117,22 +117,30 @@ bool open_window()
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         size = opening_size(usable.w, usable.h);
     }
-    const bool software = choose_software_renderer();
+    const bool software = processor_draws();
     const char* asked_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool opengl = !software && (asked_renderer == nullptr || std::strncmp(asked_renderer, "opengl", 6) == 0);
     window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
-    if (window != nullptr) {
-        set_window_icon(window);
-        renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-        if (renderer == nullptr) {
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        }
+    if (window == nullptr) {
+        close_window();
+        return false;
+    }
+    set_window_icon(window);
+    if (!software) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
     }
     // The first start shows for a while how to play and where the help is,
     // and only the first.
     const bool first_start = settings_file_is_new();
-    if (renderer == nullptr || !open_picture(window, renderer, first_start)) {
+    bool shown = open_picture(window, renderer, first_start);
+    // Window pixels of another size than 32 bits are drawn through SDL's
+    // software renderer, which converts them.
+    if (!shown && renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        shown = renderer != nullptr && open_picture(window, renderer, first_start);
+    }
+    if (!shown) {
         close_window();
         return false;
     }

@@ -1,5 +1,8 @@
-// The window's picture: only the rows that changed are scaled into a texture the size of the picture on the window, overlay and all.
+// The window's picture: only the rows that changed are scaled, overlay and all, into the window's own pixels, or into a texture the size of the picture on the window where a renderer draws it.
 #include "platform/sdl/window_picture.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,12 +26,18 @@ constexpr int64_t HINT_SHOWN_FOR = 6000 * NS_PER_MS;
 // How long a failed save of the settings is told.
 constexpr int64_t NOT_SAVED_SHOWN_FOR = 8000 * NS_PER_MS;
 
+SDL_Window* window = nullptr;
+// None: the picture is scaled straight into the window's own pixels, which
+// SDL shows as they are; a renderer would need a texture as large and a copy
+// of it at every present.
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+SDL_Surface* surface = nullptr; // the window's own pixels the scaled picture was last written to
+bool picture_is_open = false;
 
-PresentedPicture presented;            // the page as the texture holds it
+PresentedPicture presented;            // the page as the scaled picture holds it
 uint8_t composed[SCREEN_PIXELS];       // the page with an overlay drawn over it
-Overlay shown_overlay = Overlay::NONE; // what the texture shows over the page
+Overlay shown_overlay = Overlay::NONE; // what the scaled picture shows over the page
 bool must_repaint = true;              // the window needs repainting whatever the page holds
 int64_t frame = 16666667;              // one frame of the display
 int64_t wake_grid = COARSEST_WAKE_GRID;
@@ -38,25 +47,39 @@ int64_t hint_until = 0; // wall time the hint goes; 0: none
 int failed_saves_told = 0;
 int64_t not_saved_until = 0; // wall time the line telling of a failed save goes; 0: none
 
-// The palette as the texture's pixels, in its format.
-uint32_t texture_colours[16];
-Uint32 texture_format = SDL_PIXELFORMAT_ARGB8888;
-int texture_width = 0;
-int texture_height = 0;
-// For each of the texture's columns and rows, the page's column or row it shows.
+// The palette as the scaled picture's pixels, in their format.
+uint32_t picture_colours[16];
+Uint32 picture_format = SDL_PIXELFORMAT_ARGB8888;
+// The picture's frame on the window when it was last scaled; w 0: never.
+SDL_Rect scaled{0, 0, 0, 0};
+// For each of the scaled picture's columns and rows, the page's column or row it shows.
 std::vector<int> source_column;
 std::vector<int> source_row;
-// The texture's rows written since the window last got them; h 0: none.
+// The scaled picture's rows written since the window last got them; h 0: none.
 SDL_Rect unpainted_rows{0, 0, 0, 0};
 // SDL's software renderer draws into the window's own pixels, which keep
-// what they were given: a present then needs only the rows that changed.
+// what they were given, as the window's pixels drawn straight do: a present
+// then needs only the rows that changed.
 bool window_keeps_picture = false;
+
+// The window's own pixels, where they are 32-bit words the picture can be
+// written to; null otherwise.
+SDL_Surface* window_pixels()
+{
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    return s != nullptr && s->format->BytesPerPixel == 4 ? s : nullptr;
+}
 
 SDL_Rect picture_frame_now()
 {
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (renderer != nullptr) {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    } else if (SDL_Surface* s = window_pixels()) {
+        w = s->w;
+        h = s->h;
+    }
     return picture_frame(w, h);
 }
 
@@ -87,41 +110,120 @@ void look_for_failed_saves(int64_t now)
     }
 }
 
-// Makes the texture the picture's size on the window, so it is copied there
-// pixel for pixel: stretching 640x350 on every present cost the processor far
-// more than scaling here, once, only the rows that changed. The page's pixel
-// shown at each of the texture's pixels is the one under that pixel's middle.
-bool fit_texture(const SDL_Rect& r)
+// A new window's pixels are faulted in by one call rather than a page at a
+// time as the first picture is written: where the processor is shared by a
+// virtual machine, each fault costs tens of microseconds.
+void fault_in(SDL_Surface* s)
 {
-    if (texture != nullptr && r.w == texture_width && r.h == texture_height) {
-        return true;
-    }
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-    }
-    texture_width = std::max(r.w, 1);
-    texture_height = std::max(r.h, 1);
-    texture = SDL_CreateTexture(renderer, texture_format, SDL_TEXTUREACCESS_STREAMING, texture_width, texture_height);
-    if (texture == nullptr) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(s->pixels);
+    const uintptr_t start = first / page * page;
+    const uintptr_t end = (first + static_cast<uintptr_t>(s->h) * static_cast<uintptr_t>(s->pitch) + page - 1) / page * page;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)s;
+#endif
+}
+
+// The palette in the format the scaled picture is written in.
+bool map_colours(Uint32 format)
+{
+    SDL_PixelFormat* pixel_format = SDL_AllocFormat(format);
+    if (pixel_format == nullptr) {
         return false;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    source_column.resize(static_cast<size_t>(texture_width));
-    for (int x = 0; x < texture_width; x++) {
-        source_column[static_cast<size_t>(x)] =
-            static_cast<int>((2 * x + 1) * static_cast<int64_t>(SCREEN_WIDTH) / (2 * texture_width));
+    picture_format = format;
+    for (int i = 0; i < 16; i++) {
+        picture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
     }
-    source_row.resize(static_cast<size_t>(texture_height));
-    for (int y = 0; y < texture_height; y++) {
-        source_row[static_cast<size_t>(y)] =
-            static_cast<int>((2 * y + 1) * static_cast<int64_t>(SCREEN_HEIGHT) / (2 * texture_height));
+    SDL_FreeFormat(pixel_format);
+    return true;
+}
+
+// Whether the scaled picture still fits r where it is written: the
+// window's own pixels are made anew when the window changes size.
+bool fitted(const SDL_Rect& r)
+{
+    if (r.w != scaled.w || r.h != scaled.h || r.x != scaled.x || r.y != scaled.y) {
+        return false;
+    }
+    return renderer != nullptr ? texture != nullptr : surface != nullptr && window_pixels() == surface;
+}
+
+// Makes the scaled picture the picture's size on the window, so it is shown
+// there pixel for pixel: stretching 640x350 on every present cost the
+// processor far more than scaling here, once, only the rows that changed.
+// The page's pixel shown at each of its pixels is the one under that
+// pixel's middle.
+bool fit_picture(const SDL_Rect& r)
+{
+    if (fitted(r)) {
+        return true;
+    }
+    const int w = std::max(r.w, 1);
+    const int h = std::max(r.h, 1);
+    if (renderer == nullptr) {
+        surface = window_pixels();
+        if (surface == nullptr || r.x < 0 || r.y < 0 || r.x + w > surface->w || r.y + h > surface->h) {
+            surface = nullptr;
+            return false;
+        }
+        if (surface->format->format != picture_format && !map_colours(surface->format->format)) {
+            surface = nullptr;
+            return false;
+        }
+        fault_in(surface);
+    } else if (texture == nullptr || w != scaled.w || h != scaled.h) {
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
+        texture = SDL_CreateTexture(renderer, picture_format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (texture == nullptr) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    scaled = SDL_Rect{r.x, r.y, w, h};
+    source_column.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; x++) {
+        source_column[static_cast<size_t>(x)] = static_cast<int>((2 * x + 1) * static_cast<int64_t>(SCREEN_WIDTH) / (2 * w));
+    }
+    source_row.resize(static_cast<size_t>(h));
+    for (int y = 0; y < h; y++) {
+        source_row[static_cast<size_t>(y)] = static_cast<int>((2 * y + 1) * static_cast<int64_t>(SCREEN_HEIGHT) / (2 * h));
     }
     return true;
 }
 
-// Brings the texture up to the shown page and the overlay over it,
+// Where the scaled picture's rows are written: the texture's, locked, or
+// the window's own.
+bool lock_rows(const SDL_Rect& rows, void*& pixels, int& pitch)
+{
+    if (renderer != nullptr) {
+        return SDL_LockTexture(texture, &rows, &pixels, &pitch) == 0;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    pixels = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(scaled.y + rows.y) * surface->pitch +
+             static_cast<ptrdiff_t>(scaled.x) * 4;
+    pitch = surface->pitch;
+    return true;
+}
+
+void unlock_rows()
+{
+    if (renderer != nullptr) {
+        SDL_UnlockTexture(texture);
+    } else if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+}
+
+// Brings the scaled picture up to the shown page and the overlay over it,
 // converting only the rows that changed.
-void update_texture()
+void update_picture()
 {
     look_for_failed_saves(wall_ns());
     const Overlay overlay = wanted_overlay(wall_ns());
@@ -129,17 +231,18 @@ void update_texture()
     int last = 0;
     bool changed = presented.take_changed_rows(first, last);
     const SDL_Rect r = picture_frame_now();
-    const bool refit = texture == nullptr || r.w != texture_width || r.h != texture_height;
-    if (refit) {
+    if (!fitted(r)) {
         must_repaint = true;
     }
-    if (overlay != shown_overlay || refit) {
+    // Without a renderer a repaint writes every row again: the window's
+    // pixels may have been made anew.
+    if (overlay != shown_overlay || !fitted(r) || (renderer == nullptr && must_repaint)) {
         first = 0;
         last = SCREEN_HEIGHT - 1;
         changed = true;
         shown_overlay = overlay;
     }
-    if (!changed || !fit_texture(r)) {
+    if (!changed || !fit_picture(r)) {
         return;
     }
     const uint8_t* picture = presented.pixels;
@@ -148,16 +251,16 @@ void update_texture()
         draw_overlay(composed, overlay, current_settings());
         picture = composed;
     }
-    // The texture's rows that show the page's rows first to last.
+    // The scaled picture's rows that show the page's rows first to last.
     const auto top = std::lower_bound(source_row.begin(), source_row.end(), first);
     const auto bottom = std::upper_bound(top, source_row.end(), last);
     if (top == bottom) {
         return;
     }
-    SDL_Rect rows{0, static_cast<int>(top - source_row.begin()), texture_width, static_cast<int>(bottom - top)};
+    SDL_Rect rows{0, static_cast<int>(top - source_row.begin()), scaled.w, static_cast<int>(bottom - top)};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0) {
+    if (!lock_rows(rows, pixels, pitch)) {
         presented.filled = false;
         return;
     }
@@ -166,23 +269,48 @@ void update_texture()
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         const int page_row = source_row[static_cast<size_t>(rows.y + y)];
         if (previous != nullptr && page_row == source_row[static_cast<size_t>(rows.y + y - 1)]) {
-            std::memcpy(row, previous, static_cast<size_t>(texture_width) * 4);
+            std::memcpy(row, previous, static_cast<size_t>(scaled.w) * 4);
         } else {
             const uint8_t* source = picture + page_row * SCREEN_WIDTH;
-            for (int x = 0; x < texture_width; x++) {
-                row[x] = texture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
+            for (int x = 0; x < scaled.w; x++) {
+                row[x] = picture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
             }
         }
         previous = row;
     }
-    SDL_UnlockTexture(texture);
+    unlock_rows();
     SDL_UnionRect(&unpainted_rows, &rows, &unpainted_rows);
 }
 
-// Draws the texture into the renderer's back buffer: all of it, or only the
-// rows that changed where the window keeps the rest.
+// The black bars around the picture, in the window's own pixels.
+void clear_bars()
+{
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {
+        {0, 0, surface->w, scaled.y},
+        {0, scaled.y + scaled.h, surface->w, surface->h - scaled.y - scaled.h},
+        {0, scaled.y, scaled.x, scaled.h},
+        {scaled.x + scaled.w, scaled.y, surface->w - scaled.x - scaled.w, scaled.h},
+    };
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_FillRect(surface, &bar, black);
+        }
+    }
+}
+
+// Makes ready what the next present shows: all of the window, or only the
+// rows that changed where the window keeps the rest. A renderer gets the
+// texture drawn into its back buffer; the window's own pixels already hold
+// the rows, and need only the bars.
 void paint(bool all)
 {
+    if (renderer == nullptr) {
+        if (all && surface != nullptr) {
+            clear_bars();
+        }
+        return;
+    }
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -202,10 +330,30 @@ void paint(bool all)
     unpainted_rows = SDL_Rect{0, 0, 0, 0};
 }
 
+// Shows what was painted: the renderer's back buffer, or the window's own
+// pixels, all of them or the rows that changed.
+void show(bool all)
+{
+    if (renderer != nullptr) {
+        SDL_RenderPresent(renderer);
+        return;
+    }
+    if (surface == nullptr) {
+        return;
+    }
+    if (all) {
+        SDL_UpdateWindowSurface(window);
+    } else if (unpainted_rows.h > 0) {
+        const SDL_Rect rows{scaled.x, scaled.y + unpainted_rows.y, scaled.w, unpainted_rows.h};
+        SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+    }
+    unpainted_rows = SDL_Rect{0, 0, 0, 0};
+}
+
 // The texture takes the window's own 32-bit pixel format when the renderer
 // has it: SDL then copies its rows as they are, without converting every
 // pixel of every present.
-Uint32 best_texture_format(SDL_Window* window)
+Uint32 best_texture_format()
 {
     const Uint32 window_format = SDL_GetWindowPixelFormat(window);
     SDL_RendererInfo info;
@@ -240,23 +388,32 @@ bool page_is_black(const uint8_t* page)
 
 }
 
-bool open_picture(SDL_Window* window, SDL_Renderer* r, bool hint)
+bool open_picture(SDL_Window* w, SDL_Renderer* r, bool hint)
 {
+    window = w;
     renderer = r;
-    SDL_RendererInfo info;
-    window_keeps_picture = SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
-    texture_format = best_texture_format(window);
-    SDL_PixelFormat* pixel_format = SDL_AllocFormat(texture_format);
-    if (pixel_format == nullptr) {
+    texture = nullptr;
+    surface = nullptr;
+    scaled = SDL_Rect{0, 0, 0, 0};
+    unpainted_rows = SDL_Rect{0, 0, 0, 0};
+    if (renderer != nullptr) {
+        SDL_RendererInfo info;
+        window_keeps_picture = SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
+        if (!map_colours(best_texture_format())) {
+            return false;
+        }
+    } else {
+        window_keeps_picture = true;
+        const SDL_Surface* s = window_pixels();
+        if (s == nullptr || !map_colours(s->format->format)) {
+            return false;
+        }
+    }
+    if (!fit_picture(picture_frame_now())) {
+        close_picture();
         return false;
     }
-    for (int i = 0; i < 16; i++) {
-        texture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
-    }
-    SDL_FreeFormat(pixel_format);
-    if (!fit_texture(picture_frame_now())) {
-        return false;
-    }
+    picture_is_open = true;
     presented.filled = false;
     shown_overlay = Overlay::NONE;
     help_shown = false;
@@ -280,12 +437,15 @@ void close_picture()
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
+    surface = nullptr;
     renderer = nullptr;
+    window = nullptr;
+    picture_is_open = false;
 }
 
 bool picture_open()
 {
-    return texture != nullptr;
+    return picture_is_open;
 }
 
 void measure_refresh_rate(SDL_Window* window)
@@ -324,9 +484,9 @@ bool picture_changed(int64_t now)
 
 void present_picture()
 {
-    update_texture();
+    update_picture();
     paint(must_repaint);
-    SDL_RenderPresent(renderer);
+    show(must_repaint);
     last_present = wall_ns();
     must_repaint = false;
 }
@@ -349,7 +509,7 @@ bool pass_changes_picture()
 
 void paint_whole_picture()
 {
-    update_texture();
+    update_picture();
     paint(true);
 }
 

@@ -1,4 +1,4 @@
-// The window's picture: the shown page and an overlay over it, scaled into a texture of the picture's size and presented. Private to the platform: the game never includes it.
+// The window's picture: the shown page and an overlay over it, scaled to the picture's size into the window's own pixels, or into a texture a renderer draws, and presented. Private to the platform: the game never includes it.
 #pragma once
 #include <SDL.h>
 
@@ -7,13 +7,14 @@
 // No time: nothing is due.
 constexpr int64_t NEVER = INT64_MAX;
 
-// Makes the texture for the renderer, in the window's own pixel format where
-// it can; false when it cannot be made. hint: the first start shows for a
-// while where the help is.
+// Readies the picture for the window: with a renderer, a texture in the
+// window's own pixel format where it can; without one, the window's own
+// pixels, which must be 32-bit words. False when it cannot be made. hint:
+// the first start shows for a while where the help is.
 bool open_picture(SDL_Window* window, SDL_Renderer* renderer, bool hint);
-// Destroys the texture and closes the help.
+// Lets go of the window's pixels or destroys the texture, and closes the help.
 void close_picture();
-// The texture is there to present.
+// The picture is there to present.
 bool picture_open();
 
 // Reads the display's refresh rate: one frame of it, and the grid that
@@ -26,13 +27,13 @@ int64_t wake_grid_ns();
 void repaint_picture();
 // The page, the overlay or the window changed since the last present.
 bool picture_changed(int64_t now);
-// Brings the texture up to date and shows it in the window.
+// Brings the scaled picture up to date and shows it in the window.
 void present_picture();
 // Wall time of the last present; 0: none since the window opened.
 int64_t last_present_ns();
 // Whether a pass of the wipe, presented now, would change what the window shows.
 bool pass_changes_picture();
-// Paints the whole picture into the renderer's back buffer, as a present would, without showing it.
+// Paints the whole picture into the renderer's back buffer or the window's own pixels, as a present would, without showing it.
 void paint_whole_picture();
 
 // When the overlay next changes on its own (the hint or the line telling of

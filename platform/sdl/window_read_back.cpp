@@ -1,19 +1,55 @@
 // What a window shows, read back as the page's colour numbers.
 #include "platform/sdl/window_read_back.h"
 
+#include <cstring>
+
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "platform/sdl/window_frame.h"
 
-std::vector<uint8_t> read_back_picture(SDL_Renderer* renderer)
+namespace {
+
+// The window's pixels as 0xAARRGGBB words, w by h; empty when they cannot be
+// had: only SDL's software renderer keeps what it presented (a graphics
+// card's back buffer is undefined after a present), as the window's own
+// pixels do where no renderer draws.
+std::vector<uint32_t> window_words(SDL_Window* window, int& w, int& h)
+{
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    if (renderer != nullptr) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0 ||
+            SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+            return {};
+        }
+        std::vector<uint32_t> words(static_cast<size_t>(w) * h);
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), w * 4) != 0) {
+            return {};
+        }
+        return words;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        return {};
+    }
+    w = surface->w;
+    h = surface->h;
+    std::vector<uint32_t> words(static_cast<size_t>(w) * h);
+    if (SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          words.data(), w * 4) != 0) {
+        return {};
+    }
+    return words;
+}
+
+}
+
+std::vector<uint8_t> read_back_picture(SDL_Window* window)
 {
     int w = 0;
     int h = 0;
-    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
-        return {};
-    }
-    std::vector<uint32_t> read_back(static_cast<size_t>(w) * h);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read_back.data(), w * 4) != 0) {
+    const std::vector<uint32_t> read_back = window_words(window, w, h);
+    if (read_back.empty()) {
         return {};
     }
     const SDL_Rect r = picture_frame(w, h);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// What the renderer's output holds, brought back to 640x350 colour numbers:
-// one sample at the middle of each pixel's patch in the picture's frame; a
-// sample off the palette reads as 16. Empty when it cannot be read back.
-std::vector<uint8_t> read_back_picture(SDL_Renderer* renderer);
+// What the window shows, brought back to 640x350 colour numbers: one sample
+// at the middle of each pixel's patch in the picture's frame; a sample off
+// the palette reads as 16. Empty when it cannot be read back.
+std::vector<uint8_t> read_back_picture(SDL_Window* window);

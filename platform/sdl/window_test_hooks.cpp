@@ -11,14 +11,14 @@
 #include "platform/sdl/window_picture.h"
 #include "platform/sdl/window_read_back.h"
 
-void capture_window_if_asked(SDL_Renderer* renderer)
+void capture_window_if_asked(SDL_Window* window)
 {
     const char* path = std::getenv("ZALDOR_WINDOW_CAPTURE");
     if (path == nullptr || path[0] == 0 || !picture_open()) {
         return;
     }
     paint_whole_picture();
-    const std::vector<uint8_t> picture = read_back_picture(renderer);
+    const std::vector<uint8_t> picture = read_back_picture(window);
     if (!picture.empty() && std::all_of(picture.begin(), picture.end(), [](uint8_t c) { return c < 16; })) {
         write_png(path, picture.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
     }

@@ -375,8 +375,8 @@ std::vector<uint8_t> shown_pixels()
 
 // What the device's window holds now, as the device's own capture reads it;
 // a sample off the palette reads as 16. Empty when the window cannot be read
-// back: only SDL's software renderer, the one the device picks on a virtual X
-// server, keeps what it presented (a graphics card's back buffer is undefined
+// back: on a virtual X server the device draws into the window's own pixels,
+// which keep what they showed (a graphics card's back buffer is undefined
 // after a present).
 std::vector<uint8_t> window_picture()
 {
@@ -385,12 +385,7 @@ std::vector<uint8_t> window_picture()
     for (Uint32 id = 1; id < 64 && window == nullptr; id++) {
         window = SDL_GetWindowFromID(id);
     }
-    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
-    SDL_RendererInfo info;
-    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
-        return {};
-    }
-    return read_back_picture(renderer);
+    return window != nullptr ? read_back_picture(window) : std::vector<uint8_t>{};
 }
 
 TEST_F(Window, ShowsTheVisualPage)
@@ -520,7 +515,7 @@ TEST_F(Window, WipePassesAreShownWithoutSpendingGameTime)
     draw_sample();
     SCREEN_DEVICE.show_now();
     std::vector<uint8_t> last = window_picture();
-    ASSERT_FALSE(last.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
+    ASSERT_FALSE(last.empty()) << "the window cannot be read back: it is drawn by a graphics card";
     ASSERT_TRUE(last == shown_pixels()) << "the window does not show the sample";
     int64_t played_ns = 0;
     int64_t spent_ns = 0;
@@ -560,7 +555,7 @@ TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
         SCREEN_DEVICE.show_now();
     }
     const std::vector<uint8_t> after_wipe = window_picture();
-    ASSERT_FALSE(after_wipe.empty()) << "the window cannot be read back: its renderer is not SDL's software one";
+    ASSERT_FALSE(after_wipe.empty()) << "the window cannot be read back: it is drawn by a graphics card";
     EXPECT_TRUE(after_wipe == black) << "a pass over the black page was presented";
     putpixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 9);
     SCREEN_DEVICE.show_now();
