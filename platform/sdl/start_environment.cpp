@@ -1,10 +1,11 @@
-// What the libraries under SDL read from the environment while SDL starts: a compose cache folder, and no session bus where none can be had.
+// What the libraries under SDL read from the environment while SDL starts: the input method's locale, a compose cache folder, and no session bus where none can be had.
 #include "platform/sdl/start_environment.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,7 @@ bool session_bus_unreachable()
 
 StartEnvironment::StartEnvironment()
 {
+    set(INPUT_METHOD_LOCALE_VARIABLE, INPUT_METHOD_LOCALE);
     const std::string cache = compose_cache_folder();
     if (!cache.empty()) {
         set("XCOMPOSECACHE", cache);
@@ -105,15 +107,20 @@ StartEnvironment::StartEnvironment()
 
 StartEnvironment::~StartEnvironment()
 {
-    // Only variables that were not set are ever set.
-    for (const std::string& name : set_names_) {
-        unsetenv(name.c_str());
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            unsetenv(it->first.c_str());
+        }
     }
 }
 
 void StartEnvironment::set(const char* name, const std::string& value)
 {
+    const char* before = std::getenv(name);
+    std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
     if (setenv(name, value.c_str(), 1) == 0) {
-        set_names_.push_back(name);
+        saved_.emplace_back(name, std::move(saved));
     }
 }

@@ -1,4 +1,4 @@
-// The environment SDL starts in: the session bus given up only where none can be had, the compose table kept in
+// The environment SDL starts in: the input method in the C locale, the session bus given up only where none can be had, the compose table kept in
 // a private cache of the player's, and dead keys composing in the window while it is kept and read back.
 #include <gtest/gtest.h>
 
@@ -136,6 +136,21 @@ TEST(StartEnvironment, SessionBusGivenUpOnlyWhereNoneCanBeHad)
             EXPECT_STREQ(seen, c.unreachable ? "disabled:" : c.address) << row;
         }
         EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), c.address) << "not put back: " << row;
+    }
+}
+
+// The input method opens in the C locale whatever the player's, and only
+// while SDL starts: the player's own setting is put back after.
+TEST(StartEnvironment, InputMethodLocaleOnlyWhileSdlStarts)
+{
+    for (const char* players : {static_cast<const char*>(nullptr), "fr_FR.UTF-8"}) {
+        ScopedVariables env;
+        env.set("LC_ALL", players);
+        {
+            StartEnvironment start;
+            EXPECT_STREQ(std::getenv("LC_ALL"), "C");
+        }
+        EXPECT_STREQ(std::getenv("LC_ALL"), players) << "not put back";
     }
 }
 
