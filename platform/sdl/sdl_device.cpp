@@ -90,6 +90,18 @@ void set_window_icon(SDL_Window* w)
     }
 }
 
+// Black in the window's own pixels.
+uint32_t black_pixel(SDL_Window* w)
+{
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_GetWindowPixelFormat(w));
+    if (format == nullptr) {
+        return 0;
+    }
+    const uint32_t black = SDL_MapRGB(format, 0, 0, 0);
+    SDL_FreeFormat(format);
+    return black;
+}
+
 bool open_window()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -121,24 +133,34 @@ bool open_window()
     const char* asked_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool opengl = !software && (asked_renderer == nullptr || std::strncmp(asked_renderer, "opengl", 6) == 0);
     window = SDL_CreateWindow("ZALDOR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (opengl ? SDL_WINDOW_OPENGL : 0));
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (opengl ? SDL_WINDOW_OPENGL : 0) | (software ? SDL_WINDOW_HIDDEN : 0));
     if (window == nullptr) {
         close_window();
         return false;
     }
     set_window_icon(window);
-    if (!software) {
+    int64_t background = NO_BACKGROUND;
+    if (software) {
+        // Drawn by the processor, the window opens black, painted by the
+        // window system, so the first picture sends only its other rows.
+        const uint32_t black = black_pixel(window);
+        if (set_window_background(window, black)) {
+            background = black;
+        }
+        SDL_ShowWindow(window);
+    } else {
         renderer = SDL_CreateRenderer(window, -1, 0);
     }
     // The first start shows for a while how to play and where the help is,
     // and only the first.
     const bool first_start = settings_file_is_new();
-    bool shown = open_picture(window, renderer, first_start);
+    bool shown = open_picture(window, renderer, first_start, background);
     // Window pixels of another size than 32 bits are drawn through SDL's
     // software renderer, which converts them.
     if (!shown && renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        shown = renderer != nullptr && open_picture(window, renderer, first_start);
+        shown = renderer != nullptr && open_picture(window, renderer, first_start, NO_BACKGROUND);
     }
     if (!shown) {
         close_window();

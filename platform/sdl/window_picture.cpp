@@ -1,9 +1,6 @@
 // The window's picture: only the rows that changed are scaled, overlay and all, into the window's own pixels, or into a texture the size of the picture on the window where a renderer draws it.
 #include "platform/sdl/window_picture.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -34,6 +31,8 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 SDL_Surface* surface = nullptr; // the window's own pixels the scaled picture was last written to
 bool picture_is_open = false;
+// The pixel the window system paints wherever nothing was drawn yet; NO_BACKGROUND: none.
+int64_t window_background = NO_BACKGROUND;
 
 PresentedPicture presented;            // the page as the scaled picture holds it
 uint8_t composed[SCREEN_PIXELS];       // the page with an overlay drawn over it
@@ -57,6 +56,15 @@ std::vector<int> source_column;
 std::vector<int> source_row;
 // The scaled picture's rows written since the window last got them; h 0: none.
 SDL_Rect unpainted_rows{0, 0, 0, 0};
+// For each of the scaled picture's rows, whether it holds a colour but black.
+std::vector<uint8_t> row_lit;
+// The window's own pixels are as SDL made them, all zero: the rows of a
+// black picture and the bars are there already where black is zero, and
+// writing them would only bring in memory (on a virtual machine, page by
+// page, slowly).
+bool surface_blank = false;
+// The black bars around the picture are in the window's own pixels.
+bool bars_black = false;
 // SDL's software renderer draws into the window's own pixels, which keep
 // what they were given, as the window's pixels drawn straight do: a present
 // then needs only the rows that changed.
@@ -110,22 +118,6 @@ void look_for_failed_saves(int64_t now)
     }
 }
 
-// A new window's pixels are faulted in by one call rather than a page at a
-// time as the first picture is written: where the processor is shared by a
-// virtual machine, each fault costs tens of microseconds.
-void fault_in(SDL_Surface* s)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<uintptr_t>(s->pixels);
-    const uintptr_t start = first / page * page;
-    const uintptr_t end = (first + static_cast<uintptr_t>(s->h) * static_cast<uintptr_t>(s->pitch) + page - 1) / page * page;
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)s;
-#endif
-}
-
 // The palette in the format the scaled picture is written in.
 bool map_colours(Uint32 format)
 {
@@ -138,6 +130,26 @@ bool map_colours(Uint32 format)
         picture_colours[i] = SDL_MapRGB(pixel_format, PALETTE[i][0], PALETTE[i][1], PALETTE[i][2]);
     }
     SDL_FreeFormat(pixel_format);
+    return true;
+}
+
+// Asked of the whole page on each pass of the opening wipe, and of each
+// row scaled: a block of eight words at a time costs a fraction of a look at
+// each byte.
+bool all_black(const uint8_t* pixels, int count)
+{
+    static_assert(SCREEN_WIDTH % 64 == 0 && SCREEN_PIXELS % 64 == 0, "rows and the page are whole blocks");
+    for (int i = 0; i < count; i += 64) {
+        uint64_t lit = 0;
+        for (int j = 0; j < 64; j += 8) {
+            uint64_t word;
+            std::memcpy(&word, pixels + i + j, sizeof word);
+            lit |= word;
+        }
+        if (lit != 0) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -173,7 +185,8 @@ bool fit_picture(const SDL_Rect& r)
             surface = nullptr;
             return false;
         }
-        fault_in(surface);
+        surface_blank = true;
+        bars_black = picture_colours[0] == 0;
     } else if (texture == nullptr || w != scaled.w || h != scaled.h) {
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
@@ -185,6 +198,7 @@ bool fit_picture(const SDL_Rect& r)
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     }
     scaled = SDL_Rect{r.x, r.y, w, h};
+    row_lit.assign(static_cast<size_t>(h), 0);
     source_column.resize(static_cast<size_t>(w));
     for (int x = 0; x < w; x++) {
         source_column[static_cast<size_t>(x)] = static_cast<int>((2 * x + 1) * static_cast<int64_t>(SCREEN_WIDTH) / (2 * w));
@@ -264,21 +278,32 @@ void update_picture()
         presented.filled = false;
         return;
     }
+    const bool black_is_there = renderer == nullptr && surface_blank && picture_colours[0] == 0;
     const uint32_t* previous = nullptr;
+    int previous_page_row = -1;
     for (int y = 0; y < rows.h; y++) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         const int page_row = source_row[static_cast<size_t>(rows.y + y)];
-        if (previous != nullptr && page_row == source_row[static_cast<size_t>(rows.y + y - 1)]) {
+        const uint8_t* source = picture + page_row * SCREEN_WIDTH;
+        const bool lit = !all_black(source, SCREEN_WIDTH);
+        row_lit[static_cast<size_t>(rows.y + y)] = lit ? 1 : 0;
+        if (!lit && black_is_there) {
+            continue;
+        }
+        if (previous != nullptr && page_row == previous_page_row) {
             std::memcpy(row, previous, static_cast<size_t>(scaled.w) * 4);
         } else {
-            const uint8_t* source = picture + page_row * SCREEN_WIDTH;
             for (int x = 0; x < scaled.w; x++) {
                 row[x] = picture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
             }
         }
         previous = row;
+        previous_page_row = page_row;
     }
     unlock_rows();
+    if (renderer == nullptr) {
+        surface_blank = false;
+    }
     SDL_UnionRect(&unpainted_rows, &rows, &unpainted_rows);
 }
 
@@ -306,8 +331,10 @@ void clear_bars()
 void paint(bool all)
 {
     if (renderer == nullptr) {
-        if (all && surface != nullptr) {
+        // Nothing is ever drawn over the bars: once black they stay black.
+        if (all && surface != nullptr && !bars_black) {
             clear_bars();
+            bars_black = true;
         }
         return;
     }
@@ -330,6 +357,28 @@ void paint(bool all)
     unpainted_rows = SDL_Rect{0, 0, 0, 0};
 }
 
+// The first picture in a window that shows only its black background: the
+// window system has painted the black, and the picture's other rows are
+// sent. On the first picture's fresh memory every row sent costs the
+// window system too, page by page.
+void send_lit_rows()
+{
+    std::vector<SDL_Rect> runs;
+    for (int y = 0; y < scaled.h; y++) {
+        if (row_lit[static_cast<size_t>(y)] == 0) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().y + runs.back().h == scaled.y + y) {
+            runs.back().h++;
+        } else {
+            runs.push_back(SDL_Rect{scaled.x, scaled.y + y, scaled.w, 1});
+        }
+    }
+    if (!runs.empty()) {
+        SDL_UpdateWindowSurfaceRects(window, runs.data(), static_cast<int>(runs.size()));
+    }
+}
+
 // Shows what was painted: the renderer's back buffer, or the window's own
 // pixels, all of them or the rows that changed.
 void show(bool all)
@@ -341,7 +390,9 @@ void show(bool all)
     if (surface == nullptr) {
         return;
     }
-    if (all) {
+    if (all && last_present == 0 && window_background == picture_colours[0]) {
+        send_lit_rows();
+    } else if (all) {
         SDL_UpdateWindowSurface(window);
     } else if (unpainted_rows.h > 0) {
         const SDL_Rect rows{scaled.x, scaled.y + unpainted_rows.y, scaled.w, unpainted_rows.h};
@@ -367,31 +418,13 @@ Uint32 best_texture_format()
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
-// Asked of the whole page on each pass of the opening wipe: a block of
-// eight words at a time costs a fraction of a look at each byte.
-bool page_is_black(const uint8_t* page)
-{
-    static_assert(SCREEN_PIXELS % 64 == 0, "the page is whole blocks");
-    for (int i = 0; i < SCREEN_PIXELS; i += 64) {
-        uint64_t lit = 0;
-        for (int j = 0; j < 64; j += 8) {
-            uint64_t word;
-            std::memcpy(&word, page + i + j, sizeof word);
-            lit |= word;
-        }
-        if (lit != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
-}
-
-bool open_picture(SDL_Window* w, SDL_Renderer* r, bool hint)
+bool open_picture(SDL_Window* w, SDL_Renderer* r, bool hint, int64_t background)
 {
     window = w;
     renderer = r;
+    window_background = background;
     texture = nullptr;
     surface = nullptr;
     scaled = SDL_Rect{0, 0, 0, 0};
@@ -502,7 +535,7 @@ int64_t last_present_ns()
 bool pass_changes_picture()
 {
     if (last_present == 0) {
-        return !page_is_black(shown_page());
+        return !all_black(shown_page(), SCREEN_PIXELS);
     }
     return must_repaint || presented.differs();
 }

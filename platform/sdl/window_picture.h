@@ -6,12 +6,17 @@
 
 // No time: nothing is due.
 constexpr int64_t NEVER = INT64_MAX;
+// No window background: what a window shows before it is drawn is undefined.
+constexpr int64_t NO_BACKGROUND = -1;
 
 // Readies the picture for the window: with a renderer, a texture in the
 // window's own pixel format where it can; without one, the window's own
 // pixels, which must be 32-bit words. False when it cannot be made. hint:
-// the first start shows for a while where the help is.
-bool open_picture(SDL_Window* window, SDL_Renderer* renderer, bool hint);
+// the first start shows for a while where the help is. background: the pixel
+// the window system paints the window with before anything is drawn, or
+// NO_BACKGROUND; where it is the picture's black, the first picture sends
+// only the rows that are not black.
+bool open_picture(SDL_Window* window, SDL_Renderer* renderer, bool hint, int64_t background);
 // Lets go of the window's pixels or destroys the texture, and closes the help.
 void close_picture();
 // The picture is there to present.

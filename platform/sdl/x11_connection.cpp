@@ -82,6 +82,22 @@ bool display_has_graphics_card()
 #endif
 }
 
+bool set_window_background(SDL_Window* window, uint32_t pixel)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        XSetWindowBackground(info.info.x11.display, info.info.x11.window, pixel);
+        return true;
+    }
+#else
+    (void)window;
+    (void)pixel;
+#endif
+    return false;
+}
+
 void find_window_connection(SDL_Window* window)
 {
     forget_window_connection();

@@ -9,6 +9,11 @@
 // as a virtual one), where OpenGL would be drawn by the processor.
 bool display_has_graphics_card();
 
+// Before the window is shown: the window system is to paint it with pixel
+// wherever nothing was drawn yet, not leave what was on the screen there.
+// False where it cannot be asked (not X).
+bool set_window_background(SDL_Window* window, uint32_t pixel);
+
 // Finds the window system's connection and watches the window: from then on
 // an error about it, once something else destroyed it, is no failure of ours.
 void find_window_connection(SDL_Window* window);

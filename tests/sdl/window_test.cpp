@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -567,6 +570,54 @@ TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
     EXPECT_TRUE(first != shown_pixels()) << "the first start's hint is not over the first picture";
     SCREEN_DEVICE.close();
     keep_settings_in("");
+}
+
+// What the window system shows of the window against what the window's own
+// pixels hold: the first picture sends only the rows that are not black
+// over the black background the window opened with, and every other row
+// shows black all the same. Bands of colour between black rows, and a lone
+// pixel in the page's last corner.
+TEST_F(Window, FirstPictureShowsOnTheScreenAsDrawn)
+{
+    TempFolder folder;
+    keep_settings_in(folder / "settings");
+    ASSERT_TRUE(SCREEN_DEVICE.open());
+    for (int band = 0; band < 5; band++) {
+        setcolor(9 + band);
+        for (int y = 30 + band * 60; y <= 40 + band * 64; y++) {
+            line(band * 40, y, 600 - band * 40, y);
+        }
+    }
+    putpixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 14);
+    SCREEN_DEVICE.show_now();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11);
+    SDL_Surface* pixels = SDL_GetWindowSurface(window);
+    ASSERT_NE(pixels, nullptr) << "the window is drawn by a renderer, not into its own pixels";
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    XImage* screen = XGetImage(x, info.info.x11.window, 0, 0, static_cast<unsigned>(pixels->w),
+                               static_cast<unsigned>(pixels->h), AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    int differ = 0;
+    int lit = 0;
+    for (int y = 0; y < pixels->h; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch);
+        for (int x_at = 0; x_at < pixels->w; x_at++) {
+            const uint32_t drawn = row[x_at] & 0xFFFFFF;
+            lit += drawn != 0 ? 1 : 0;
+            differ += (XGetPixel(screen, x_at, y) & 0xFFFFFF) != drawn ? 1 : 0;
+        }
+    }
+    XDestroyImage(screen);
+    XCloseDisplay(x);
+    SCREEN_DEVICE.close();
+    keep_settings_in("");
+    EXPECT_GT(lit, 0) << "nothing was drawn";
+    EXPECT_EQ(differ, 0) << "pixels on the screen are not what the window holds";
 }
 
 // The whole program in the window, replaying a script: the window opens,
