@@ -228,10 +228,15 @@ public:
     Grabber(const Grabber&) = delete;
     Grabber& operator=(const Grabber&) = delete;
 
-    std::vector<uint32_t> operator()(const Area& a)
+    // The pixels in a buffer of the grabber's own, reused look after look:
+    // a new one each look would be fresh memory, and where a page fault
+    // costs tens of microseconds (a virtual machine) each look would cost
+    // the watcher milliseconds of processor the games wait for.
+    const std::vector<uint32_t>& operator()(const Area& a)
     {
+        pixels_.clear();
         if (a.w <= 0 || a.h <= 0) {
-            return {};
+            return pixels_;
         }
         if (shared_ && (image_ == nullptr || image_->width != a.w || image_->height != a.h)) {
             release();
@@ -256,25 +261,25 @@ public:
         XImage* image = nullptr;
         if (shared_) {
             if (XShmGetImage(x_, DefaultRootWindow(x_), image_, a.x, a.y, AllPlanes) == False) {
-                return {};
+                return pixels_;
             }
             image = image_;
         } else {
             image = XGetImage(x_, DefaultRootWindow(x_), a.x, a.y, static_cast<unsigned>(a.w),
                               static_cast<unsigned>(a.h), AllPlanes, ZPixmap);
             if (image == nullptr) {
-                return {};
+                return pixels_;
             }
         }
-        std::vector<uint32_t> pixels(static_cast<size_t>(a.w) * a.h);
+        pixels_.resize(static_cast<size_t>(a.w) * a.h);
         for (int row = 0; row < a.h; row++) {
-            std::memcpy(pixels.data() + static_cast<size_t>(row) * a.w, image->data + row * image->bytes_per_line,
+            std::memcpy(pixels_.data() + static_cast<size_t>(row) * a.w, image->data + row * image->bytes_per_line,
                         static_cast<size_t>(a.w) * 4);
         }
         if (!shared_) {
             XDestroyImage(image);
         }
-        return pixels;
+        return pixels_;
     }
 
 private:
@@ -296,6 +301,7 @@ private:
     bool shared_;
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
+    std::vector<uint32_t> pixels_;
 };
 
 bool any_lit(const std::vector<uint32_t>& pixels)
@@ -310,11 +316,12 @@ struct Launch {
     Area area;
 };
 
-// Launches the game and watches it for 3 s: windows mapped, the first lit pixel.
-Launch watch_launch(Display* x, const Game& g, const std::string& display)
+// Launches the game and watches it for 3 s: windows mapped, the first lit
+// pixel. The grabber is the same for every launch of a game, so its memory
+// is not new at each launch either.
+Launch watch_launch(Display* x, const Game& g, const std::string& display, Grabber& grab)
 {
     Launch l;
-    Grabber grab(x);
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, True);
     const double start = now_ms();
@@ -477,11 +484,12 @@ Figures measure(Display* x, const Game& g, const std::string& display)
 {
     Figures f;
     Launch last;
+    Grabber grab(x);
     for (int i = 0; i < 5; i++) {
         if (last.pid > 0) {
             stop(last.pid);
         }
-        last = watch_launch(x, g, display);
+        last = watch_launch(x, g, display, grab);
         f.windows_mapped = std::max(f.windows_mapped, last.windows_mapped);
         if (last.first_pixel_ms >= 0) {
             f.first_pixel.values.push_back(last.first_pixel_ms);
