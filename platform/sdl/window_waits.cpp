@@ -101,6 +101,12 @@ void reset_window_waits()
 void sleep_until_in_window(int64_t t)
 {
     const int64_t goal = t * NS_PER_MS;
+    // The first picture goes up before the window is first looked at: what
+    // the window has to say as it opens (exposed, focused) changes nothing
+    // of it, and the first look costs dozens of round trips.
+    if (last_present_ns() == 0) {
+        present_if_changed(wall_ns());
+    }
     for (;;) {
         // A wait already over returns at once: the game catching up after a
         // wake makes many, and the window is looked at before it sleeps.
@@ -147,6 +153,11 @@ int64_t wait_for_key_in_window()
 void show_now_in_window()
 {
     if (!picture_open()) {
+        return;
+    }
+    // Passes over the black page before the first picture show nothing:
+    // the window is looked at once there is something to show.
+    if (last_present_ns() == 0 && !pass_changes_picture()) {
         return;
     }
     handle_events();
