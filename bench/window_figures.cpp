@@ -20,7 +20,11 @@
 //   window's area through shared memory (XShmGetImage, 0.2 ms a look here),
 //   or XGetImage where the server has no shared memory: sent down the socket
 //   the pixels took tens of ms a look on a busy machine, the server drew
-//   nothing meanwhile, and the looks made most of what they measured.
+//   nothing meanwhile, and the looks made most of what they measured. The
+//   shared memory and the buffer the pixels are copied to are the same from
+//   look to look and launch to launch: new memory at every look, faulted in
+//   page by page, cost the watcher about 5 ms a look of the processor the
+//   games wait for on a virtual machine where a page fault costs 12 us.
 // - Launch to first non-black pixel: from just before fork() to the first look
 //   (polled with a 1 ms pause between looks, so the watcher does not keep the
 //   X server from drawing) that finds a pixel not black; five launches,
