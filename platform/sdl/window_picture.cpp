@@ -58,13 +58,12 @@ std::vector<int> source_row;
 SDL_Rect unpainted_rows{0, 0, 0, 0};
 // For each of the scaled picture's rows, whether it holds a colour but black.
 std::vector<uint8_t> row_lit;
-// The window's own pixels are as SDL made them, all zero: the rows of a
-// black picture and the bars are there already where black is zero, and
-// writing them would only bring in memory (on a virtual machine, page by
-// page, slowly).
-bool surface_blank = false;
-// The black bars around the picture are in the window's own pixels.
-bool bars_black = false;
+// The first picture over the window's black background is written and
+// sent without its black rows and bars, which the window system has
+// painted already: on new memory every row costs both ends, page by page.
+// They are written into the window's own pixels once the picture is up, so
+// those hold all of it before anything sends them whole.
+bool black_deferred = false;
 // SDL's software renderer draws into the window's own pixels, which keep
 // what they were given, as the window's pixels drawn straight do: a present
 // then needs only the rows that changed.
@@ -185,8 +184,6 @@ bool fit_picture(const SDL_Rect& r)
             surface = nullptr;
             return false;
         }
-        surface_blank = true;
-        bars_black = picture_colours[0] == 0;
     } else if (texture == nullptr || w != scaled.w || h != scaled.h) {
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
@@ -235,6 +232,12 @@ void unlock_rows()
     }
 }
 
+// The next present is the window's first, over its background of the picture's black.
+bool first_picture_over_background()
+{
+    return renderer == nullptr && last_present == 0 && window_background == picture_colours[0];
+}
+
 // Brings the scaled picture up to the shown page and the overlay over it,
 // converting only the rows that changed.
 void update_picture()
@@ -278,7 +281,8 @@ void update_picture()
         presented.filled = false;
         return;
     }
-    const bool black_is_there = renderer == nullptr && surface_blank && picture_colours[0] == 0;
+    const bool defer_black = first_picture_over_background();
+    black_deferred = black_deferred || defer_black;
     const uint32_t* previous = nullptr;
     int previous_page_row = -1;
     for (int y = 0; y < rows.h; y++) {
@@ -287,7 +291,7 @@ void update_picture()
         const uint8_t* source = picture + page_row * SCREEN_WIDTH;
         const bool lit = !all_black(source, SCREEN_WIDTH);
         row_lit[static_cast<size_t>(rows.y + y)] = lit ? 1 : 0;
-        if (!lit && black_is_there) {
+        if (!lit && defer_black) {
             continue;
         }
         if (previous != nullptr && page_row == previous_page_row) {
@@ -301,9 +305,6 @@ void update_picture()
         previous_page_row = page_row;
     }
     unlock_rows();
-    if (renderer == nullptr) {
-        surface_blank = false;
-    }
     SDL_UnionRect(&unpainted_rows, &rows, &unpainted_rows);
 }
 
@@ -331,10 +332,8 @@ void clear_bars()
 void paint(bool all)
 {
     if (renderer == nullptr) {
-        // Nothing is ever drawn over the bars: once black they stay black.
-        if (all && surface != nullptr && !bars_black) {
+        if (all && surface != nullptr && !first_picture_over_background()) {
             clear_bars();
-            bars_black = true;
         }
         return;
     }
@@ -379,6 +378,28 @@ void send_lit_rows()
     }
 }
 
+// The black rows and bars the first picture left out, written now it is up.
+void write_deferred_black()
+{
+    if (!black_deferred || surface == nullptr) {
+        return;
+    }
+    black_deferred = false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!lock_rows(SDL_Rect{0, 0, scaled.w, scaled.h}, pixels, pitch)) {
+        return;
+    }
+    for (int y = 0; y < scaled.h; y++) {
+        if (row_lit[static_cast<size_t>(y)] == 0) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            std::fill(row, row + scaled.w, picture_colours[0]);
+        }
+    }
+    unlock_rows();
+    clear_bars();
+}
+
 // Shows what was painted: the renderer's back buffer, or the window's own
 // pixels, all of them or the rows that changed.
 void show(bool all)
@@ -390,7 +411,7 @@ void show(bool all)
     if (surface == nullptr) {
         return;
     }
-    if (all && last_present == 0 && window_background == picture_colours[0]) {
+    if (all && first_picture_over_background()) {
         send_lit_rows();
     } else if (all) {
         SDL_UpdateWindowSurface(window);
@@ -520,6 +541,7 @@ void present_picture()
     update_picture();
     paint(must_repaint);
     show(must_repaint);
+    write_deferred_black();
     last_present = wall_ns();
     must_repaint = false;
 }
@@ -544,6 +566,7 @@ void paint_whole_picture()
 {
     update_picture();
     paint(true);
+    write_deferred_black();
 }
 
 int64_t overlay_deadline(int64_t now)
