@@ -61,8 +61,8 @@ std::vector<uint8_t> row_lit;
 // The first picture over the window's black background is written and
 // sent without its black rows and bars, which the window system has
 // painted already: on new memory every row costs both ends, page by page.
-// They are written into the window's own pixels once the picture is up, so
-// those hold all of it before anything sends them whole.
+// They are written into the window's own pixels at the next present, a
+// frame later at the soonest, before anything sends rows it did not write.
 bool black_deferred = false;
 // SDL's software renderer draws into the window's own pixels, which keep
 // what they were given, as the window's pixels drawn straight do: a present
@@ -180,6 +180,7 @@ bool fit_picture(const SDL_Rect& r)
             surface = nullptr;
             return false;
         }
+        black_deferred = false;
         if (surface->format->format != picture_format && !map_colours(surface->format->format)) {
             surface = nullptr;
             return false;
@@ -378,7 +379,7 @@ void send_lit_rows()
     }
 }
 
-// The black rows and bars the first picture left out, written now it is up.
+// The black rows and bars the first picture left out, written once it is up.
 void write_deferred_black()
 {
     if (!black_deferred || surface == nullptr) {
@@ -410,6 +411,9 @@ void show(bool all)
     }
     if (surface == nullptr) {
         return;
+    }
+    if (!first_picture_over_background()) {
+        write_deferred_black();
     }
     if (all && first_picture_over_background()) {
         send_lit_rows();
@@ -541,7 +545,6 @@ void present_picture()
     update_picture();
     paint(must_repaint);
     show(must_repaint);
-    write_deferred_black();
     last_present = wall_ns();
     must_repaint = false;
 }
