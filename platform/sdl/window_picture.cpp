@@ -56,7 +56,8 @@ std::vector<int> source_column;
 std::vector<int> source_row;
 // The scaled picture's rows written since the window last got them; h 0: none.
 SDL_Rect unpainted_rows{0, 0, 0, 0};
-// For each of the scaled picture's rows, whether it holds a colour but black.
+// For each of the scaled picture's rows, whether it holds a colour but black,
+// as the first picture over the window's black background was written.
 std::vector<uint8_t> row_lit;
 // The first picture over the window's black background is written and
 // sent without its black rows and bars, which the window system has
@@ -249,12 +250,13 @@ void update_picture()
     int last = 0;
     bool changed = presented.take_changed_rows(first, last);
     const SDL_Rect r = picture_frame_now();
-    if (!fitted(r)) {
+    const bool refit = !fitted(r);
+    if (refit) {
         must_repaint = true;
     }
     // Without a renderer a repaint writes every row again: the window's
     // pixels may have been made anew.
-    if (overlay != shown_overlay || !fitted(r) || (renderer == nullptr && must_repaint)) {
+    if (overlay != shown_overlay || refit || (renderer == nullptr && must_repaint)) {
         first = 0;
         last = SCREEN_HEIGHT - 1;
         changed = true;
@@ -290,10 +292,13 @@ void update_picture()
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         const int page_row = source_row[static_cast<size_t>(rows.y + y)];
         const uint8_t* source = picture + page_row * SCREEN_WIDTH;
-        const bool lit = !all_black(source, SCREEN_WIDTH);
-        row_lit[static_cast<size_t>(rows.y + y)] = lit ? 1 : 0;
-        if (!lit && defer_black) {
-            continue;
+        // Only the first picture over the background needs to know.
+        if (defer_black) {
+            const bool lit = !all_black(source, SCREEN_WIDTH);
+            row_lit[static_cast<size_t>(rows.y + y)] = lit ? 1 : 0;
+            if (!lit) {
+                continue;
+            }
         }
         if (previous != nullptr && page_row == previous_page_row) {
             std::memcpy(row, previous, static_cast<size_t>(scaled.w) * 4);
