@@ -25,7 +25,7 @@
 //   look to look and launch to launch: new memory at every look, faulted in
 //   page by page, cost the watcher about 5 ms a look of the processor the
 //   games wait for on a virtual machine where a page fault costs 12 us.
-// - Launch to first non-black pixel: from just before fork() to the first look
+// - Launch to first non-black pixel: from just before posix_spawn() to the first look
 //   (polled with a 1 ms pause between looks, so the watcher does not keep the
 //   X server from drawing) that finds a pixel not black; five launches,
 //   median and range.
@@ -70,6 +70,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -103,32 +104,54 @@ struct Game {
     bool keys_measured; // the key rows are measured for the game only
 };
 
+// Started the way a desktop's launcher starts a program, with posix_spawn:
+// a fork would first copy this watcher's memory map (its X connection, its
+// shared memory, the buffer of a look) and time that against the game.
 pid_t launch(const Game& g, const std::string& display, const std::vector<std::string>& extra_environment)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        for (const auto& list : {g.environment, extra_environment}) {
-            for (const std::string& e : list) {
-                putenv(strdup(e.c_str()));
-            }
-        }
-        const int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : g.argv) {
-            argv.push_back(strdup(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+    std::vector<std::string> settings{"DISPLAY=" + display};
+    for (const auto& list : {g.environment, extra_environment}) {
+        settings.insert(settings.end(), list.begin(), list.end());
     }
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(settings.begin(), settings.end(),
+                                          [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; });
+        if (!replaced) {
+            environment.push_back(entry);
+        }
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = g.argv;
+    std::vector<char*> argv;
+    for (std::string& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
 void stop(pid_t pid)
 {
+    if (pid <= 0) {
+        return;
+    }
     kill(pid, SIGTERM);
     for (int i = 0; i < 100; i++) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
