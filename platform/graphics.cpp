@@ -22,6 +22,11 @@ constexpr int GRNOTDETECTED = -2;
 constexpr int GRINVALIDMODE = -10;
 
 uint8_t pages[2][SCREEN_PIXELS];
+// Whether anything was drawn since the pages were last cleared. Cleared
+// pages that were never drawn on are left alone: the memory of a page not
+// yet drawn on costs nothing until written, and the first picture waits for
+// every page of it written.
+bool pages_drawn = false;
 int active = 0;
 int visual = 0;
 int colour = MAX_COLOUR;
@@ -47,7 +52,16 @@ std::vector<FillSeed> fill_seeds;
 
 uint8_t* active_pixels()
 {
+    pages_drawn = true;
     return pages[active];
+}
+
+void clear_pages()
+{
+    if (pages_drawn) {
+        std::memset(pages, 0, sizeof pages);
+        pages_drawn = false;
+    }
 }
 
 bool on_screen(int x, int y)
@@ -105,7 +119,7 @@ void initgraph(int* driver, int* mode, const char*)
         *driver = result;
         return;
     }
-    std::memset(pages, 0, sizeof pages);
+    clear_pages();
     active = 0;
     visual = 0;
     colour = MAX_COLOUR;
@@ -137,7 +151,7 @@ void draw_pixels(bool on)
 void reset_graphics()
 {
     close_display();
-    std::memset(pages, 0, sizeof pages);
+    clear_pages();
     active = 0;
     visual = 0;
     result = GROK;

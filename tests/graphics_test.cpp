@@ -94,6 +94,21 @@ TEST_F(Drawing, OpensWithEverythingAtItsDefault)
     EXPECT_EQ(getpixel(5, 5), 9);
 }
 
+// Pages are cleared only once drawn on, so what was drawn on either page must never outlive a new start.
+TEST_F(Drawing, OpeningAgainClearsWhatEitherPageHeld)
+{
+    for (int page : {0, 1}) {
+        setactivepage(page);
+        putpixel(7, 3, 12);
+        setactivepage(0);
+        int driver = VGA;
+        int mode = 1;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), 0);
+        EXPECT_EQ(page_pixels(page)[3 * SCREEN_WIDTH + 7], 0) << "page " << page;
+    }
+}
+
 TEST_F(Drawing, LinesWithBothEndsAndClipped)
 {
     setcolor(12);
