@@ -19,6 +19,7 @@ constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * NS_PER_MS;
 int64_t next_pump = 0;
 bool connection_spoke = true; // a wait ended on data from the window since its events were last handled
 bool audio_and_gamepads_opened = false;
+int64_t audio_and_gamepads_due = NEVER; // a frame after the first picture
 
 void handle_events()
 {
@@ -37,10 +38,25 @@ void handle_events_if_any(int64_t now)
     }
 }
 
+// The sound and the gamepads start a frame after the first picture:
+// opening the audio device and looking for gamepads take a while, and the
+// player waits for the picture first, then for the window system to show it.
+// The game makes no sound that early.
+void open_audio_and_gamepads_when_due(int64_t now)
+{
+    if (!audio_and_gamepads_opened && now >= audio_and_gamepads_due) {
+        audio_and_gamepads_opened = true;
+        open_audio();
+        open_gamepads();
+    }
+}
+
 // Sleeps until wake, or until the window has something to say.
 void wait_until(int64_t wake)
 {
-    wake = std::min({wake, next_pump, overlay_deadline(wall_ns())});
+    open_audio_and_gamepads_when_due(wall_ns());
+    const int64_t opening = audio_and_gamepads_opened ? NEVER : audio_and_gamepads_due;
+    wake = std::min({wake, next_pump, overlay_deadline(wall_ns()), opening});
     if (!window_events_buffered() && wait_for_window_events(wake)) {
         connection_spoke = true;
     }
@@ -51,6 +67,9 @@ void present()
     present_picture();
     // A present may leave events read off the connection: the next look pumps.
     next_pump = last_present_ns();
+    if (audio_and_gamepads_due == NEVER) {
+        audio_and_gamepads_due = last_present_ns() + frame_ns();
+    }
 }
 
 // The game is about to sleep: what it drew is shown, once a frame at most.
@@ -65,14 +84,6 @@ int64_t present_if_changed(int64_t now)
         return due;
     }
     present();
-    // The sound and the gamepads start once the first picture is up:
-    // opening the audio device and looking for gamepads take a while, and
-    // the player waits for the picture first.
-    if (!audio_and_gamepads_opened) {
-        audio_and_gamepads_opened = true;
-        open_audio();
-        open_gamepads();
-    }
     return NEVER;
 }
 
@@ -96,6 +107,7 @@ void reset_window_waits()
 {
     connection_spoke = true;
     audio_and_gamepads_opened = false;
+    audio_and_gamepads_due = NEVER;
 }
 
 void sleep_until_in_window(int64_t t)
