@@ -9,6 +9,7 @@
 #include "platform/overlay.h"
 #include "platform/palette.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/x11_connection.h"
 #include "platform/settings_control.h"
 #include "platform/shown_page.h"
 
@@ -31,7 +32,8 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 SDL_Surface* surface = nullptr; // the window's own pixels the scaled picture was last written to
 bool picture_is_open = false;
-// The pixel the window system paints wherever nothing was drawn yet; NO_BACKGROUND: none.
+// The pixel the window system paints wherever nothing was drawn yet, where
+// the first picture's rows can be put straight; NO_BACKGROUND: none.
 int64_t window_background = NO_BACKGROUND;
 
 PresentedPicture presented;            // the page as the scaled picture holds it
@@ -57,14 +59,14 @@ std::vector<int> source_row;
 // The scaled picture's rows written since the window last got them; h 0: none.
 SDL_Rect unpainted_rows{0, 0, 0, 0};
 // For each of the scaled picture's rows, whether it holds a colour but black,
-// as the first picture over the window's black background was written.
+// as the first picture over the window's black background was sent.
 std::vector<uint8_t> row_lit;
-// The first picture over the window's black background is written and
-// sent without its black rows and bars, which the window system has
-// painted already: on new memory every row costs both ends, page by page.
-// They are written into the window's own pixels at the next present, a
-// frame later at the soonest, before anything sends rows it did not write.
-bool black_deferred = false;
+// The first picture over the window's black background goes straight to the
+// window system, its rows that are not black only: the window system has
+// painted the black, and the window's own pixels, new memory, would cost
+// both ends a fault a page. They get the whole first picture at the next
+// update, a frame later at the soonest, before any row drawn since.
+bool first_picture_deferred = false;
 // SDL's software renderer draws into the window's own pixels, which keep
 // what they were given, as the window's pixels drawn straight do: a present
 // then needs only the rows that changed.
@@ -181,7 +183,7 @@ bool fit_picture(const SDL_Rect& r)
             surface = nullptr;
             return false;
         }
-        black_deferred = false;
+        first_picture_deferred = false;
         if (surface->format->format != picture_format && !map_colours(surface->format->format)) {
             surface = nullptr;
             return false;
@@ -207,6 +209,20 @@ bool fit_picture(const SDL_Rect& r)
         source_row[static_cast<size_t>(y)] = static_cast<int>((2 * y + 1) * static_cast<int64_t>(SCREEN_HEIGHT) / (2 * h));
     }
     return true;
+}
+
+// One of the scaled picture's rows, from the page's row it shows.
+void scale_row(uint32_t* row, const uint8_t* source)
+{
+    for (int x = 0; x < scaled.w; x++) {
+        row[x] = picture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
+    }
+}
+
+// The picture the scaled picture holds: the page as last presented, with the overlay over it.
+const uint8_t* presented_picture()
+{
+    return shown_overlay != Overlay::NONE ? composed : presented.pixels;
 }
 
 // Where the scaled picture's rows are written: the texture's, locked, or
@@ -240,20 +256,84 @@ bool first_picture_over_background()
     return renderer == nullptr && last_present == 0 && window_background == picture_colours[0];
 }
 
+// The black bars around the picture, in the window's own pixels.
+void clear_bars()
+{
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {
+        {0, 0, surface->w, scaled.y},
+        {0, scaled.y + scaled.h, surface->w, surface->h - scaled.y - scaled.h},
+        {0, scaled.y, scaled.x, scaled.h},
+        {scaled.x + scaled.w, scaled.y, surface->w - scaled.x - scaled.w, scaled.h},
+    };
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_FillRect(surface, &bar, black);
+        }
+    }
+}
+
+// Scales count of the picture's rows from the scaled picture's row first
+// to pixels, a row every pitch bytes; a page's row shown on several rows is
+// scaled once.
+void write_rows(const uint8_t* picture, int first, int count, void* pixels, int pitch)
+{
+    const uint32_t* previous = nullptr;
+    int previous_page_row = -1;
+    for (int y = 0; y < count; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const int page_row = source_row[static_cast<size_t>(first + y)];
+        if (previous != nullptr && page_row == previous_page_row) {
+            std::memcpy(row, previous, static_cast<size_t>(scaled.w) * 4);
+        } else {
+            scale_row(row, picture + page_row * SCREEN_WIDTH);
+        }
+        previous = row;
+        previous_page_row = page_row;
+    }
+}
+
+// The first picture, sent straight, into the window's own pixels: every
+// row and the bars.
+void write_deferred_first_picture()
+{
+    if (!first_picture_deferred || surface == nullptr) {
+        return;
+    }
+    first_picture_deferred = false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!lock_rows(SDL_Rect{0, 0, scaled.w, scaled.h}, pixels, pitch)) {
+        return;
+    }
+    write_rows(presented_picture(), 0, scaled.h, pixels, pitch);
+    unlock_rows();
+    clear_bars();
+}
+
 // Brings the scaled picture up to the shown page and the overlay over it,
 // converting only the rows that changed.
 void update_picture()
 {
     look_for_failed_saves(wall_ns());
     const Overlay overlay = wanted_overlay(wall_ns());
-    int first = 0;
-    int last = 0;
-    bool changed = presented.take_changed_rows(first, last);
     const SDL_Rect r = picture_frame_now();
     const bool refit = !fitted(r);
     if (refit) {
         must_repaint = true;
     }
+    // What the first picture left out goes under what changed since; a
+    // repaint writes every row anyway.
+    if (first_picture_deferred && !first_picture_over_background()) {
+        if (must_repaint) {
+            first_picture_deferred = false;
+        } else {
+            write_deferred_first_picture();
+        }
+    }
+    int first = 0;
+    int last = 0;
+    bool changed = presented.take_changed_rows(first, last);
     // Without a renderer a repaint writes every row again: the window's
     // pixels may have been made anew.
     if (overlay != shown_overlay || refit || (renderer == nullptr && must_repaint)) {
@@ -278,57 +358,23 @@ void update_picture()
         return;
     }
     SDL_Rect rows{0, static_cast<int>(top - source_row.begin()), scaled.w, static_cast<int>(bottom - top)};
+    if (first_picture_over_background()) {
+        for (int y = 0; y < scaled.h; y++) {
+            row_lit[static_cast<size_t>(y)] =
+                all_black(picture + source_row[static_cast<size_t>(y)] * SCREEN_WIDTH, SCREEN_WIDTH) ? 0 : 1;
+        }
+        first_picture_deferred = true;
+        return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (!lock_rows(rows, pixels, pitch)) {
         presented.filled = false;
         return;
     }
-    const bool defer_black = first_picture_over_background();
-    black_deferred = black_deferred || defer_black;
-    const uint32_t* previous = nullptr;
-    int previous_page_row = -1;
-    for (int y = 0; y < rows.h; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const int page_row = source_row[static_cast<size_t>(rows.y + y)];
-        const uint8_t* source = picture + page_row * SCREEN_WIDTH;
-        // Only the first picture over the background needs to know.
-        if (defer_black) {
-            const bool lit = !all_black(source, SCREEN_WIDTH);
-            row_lit[static_cast<size_t>(rows.y + y)] = lit ? 1 : 0;
-            if (!lit) {
-                continue;
-            }
-        }
-        if (previous != nullptr && page_row == previous_page_row) {
-            std::memcpy(row, previous, static_cast<size_t>(scaled.w) * 4);
-        } else {
-            for (int x = 0; x < scaled.w; x++) {
-                row[x] = picture_colours[source[source_column[static_cast<size_t>(x)]] & 15];
-            }
-        }
-        previous = row;
-        previous_page_row = page_row;
-    }
+    write_rows(picture, rows.y, rows.h, pixels, pitch);
     unlock_rows();
     SDL_UnionRect(&unpainted_rows, &rows, &unpainted_rows);
-}
-
-// The black bars around the picture, in the window's own pixels.
-void clear_bars()
-{
-    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const SDL_Rect bars[4] = {
-        {0, 0, surface->w, scaled.y},
-        {0, scaled.y + scaled.h, surface->w, surface->h - scaled.y - scaled.h},
-        {0, scaled.y, scaled.x, scaled.h},
-        {scaled.x + scaled.w, scaled.y, surface->w - scaled.x - scaled.w, scaled.h},
-    };
-    for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0) {
-            SDL_FillRect(surface, &bar, black);
-        }
-    }
 }
 
 // Makes ready what the next present shows: all of the window, or only the
@@ -364,46 +410,25 @@ void paint(bool all)
 
 // The first picture in a window that shows only its black background: the
 // window system has painted the black, and the picture's other rows are
-// sent. On the first picture's fresh memory every row sent costs the
-// window system too, page by page.
-void send_lit_rows()
+// put straight, each page row's rows at once from a buffer a few rows long.
+void send_first_picture()
 {
-    std::vector<SDL_Rect> runs;
-    for (int y = 0; y < scaled.h; y++) {
-        if (row_lit[static_cast<size_t>(y)] == 0) {
-            continue;
+    const uint8_t* picture = presented_picture();
+    std::vector<uint32_t> rows;
+    for (int y = 0; y < scaled.h;) {
+        const int page_row = source_row[static_cast<size_t>(y)];
+        int count = 1;
+        while (y + count < scaled.h && source_row[static_cast<size_t>(y + count)] == page_row) {
+            count++;
         }
-        if (!runs.empty() && runs.back().y + runs.back().h == scaled.y + y) {
-            runs.back().h++;
-        } else {
-            runs.push_back(SDL_Rect{scaled.x, scaled.y + y, scaled.w, 1});
+        if (row_lit[static_cast<size_t>(y)] != 0) {
+            rows.resize(static_cast<size_t>(count) * scaled.w);
+            write_rows(picture, y, count, rows.data(), scaled.w * 4);
+            put_rows(scaled.x, scaled.y + y, scaled.w, count, rows.data());
         }
+        y += count;
     }
-    if (!runs.empty()) {
-        SDL_UpdateWindowSurfaceRects(window, runs.data(), static_cast<int>(runs.size()));
-    }
-}
-
-// The black rows and bars the first picture left out, written once it is up.
-void write_deferred_black()
-{
-    if (!black_deferred || surface == nullptr) {
-        return;
-    }
-    black_deferred = false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!lock_rows(SDL_Rect{0, 0, scaled.w, scaled.h}, pixels, pitch)) {
-        return;
-    }
-    for (int y = 0; y < scaled.h; y++) {
-        if (row_lit[static_cast<size_t>(y)] == 0) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            std::fill(row, row + scaled.w, picture_colours[0]);
-        }
-    }
-    unlock_rows();
-    clear_bars();
+    finish_row_puts();
 }
 
 // Shows what was painted: the renderer's back buffer, or the window's own
@@ -417,11 +442,8 @@ void show(bool all)
     if (surface == nullptr) {
         return;
     }
-    if (!first_picture_over_background()) {
-        write_deferred_black();
-    }
     if (all && first_picture_over_background()) {
-        send_lit_rows();
+        send_first_picture();
     } else if (all) {
         SDL_UpdateWindowSurface(window);
     } else if (unpainted_rows.h > 0) {
@@ -454,7 +476,8 @@ bool open_picture(SDL_Window* w, SDL_Renderer* r, bool hint, int64_t background)
 {
     window = w;
     renderer = r;
-    window_background = background;
+    window_background = NO_BACKGROUND;
+    first_picture_deferred = false;
     texture = nullptr;
     surface = nullptr;
     scaled = SDL_Rect{0, 0, 0, 0};
@@ -476,6 +499,9 @@ bool open_picture(SDL_Window* w, SDL_Renderer* r, bool hint, int64_t background)
         close_picture();
         return false;
     }
+    if (background != NO_BACKGROUND && renderer == nullptr && prepare_row_puts(window)) {
+        window_background = background;
+    }
     picture_is_open = true;
     presented.filled = false;
     shown_overlay = Overlay::NONE;
@@ -496,6 +522,7 @@ void close_picture()
     if (help_shown) {
         close_help();
     }
+    finish_row_puts();
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -574,7 +601,7 @@ void paint_whole_picture()
 {
     update_picture();
     paint(true);
-    write_deferred_black();
+    write_deferred_first_picture();
 }
 
 int64_t overlay_deadline(int64_t now)

@@ -15,7 +15,7 @@ constexpr int64_t NO_BACKGROUND = -1;
 // the first start shows for a while where the help is. background: the pixel
 // the window system paints the window with before anything is drawn, or
 // NO_BACKGROUND; where it is the picture's black, the first picture sends
-// only the rows that are not black.
+// only the rows that are not black, straight to the window system.
 bool open_picture(SDL_Window* window, SDL_Renderer* renderer, bool hint, int64_t background);
 // Lets go of the window's pixels or destroys the texture, and closes the help.
 void close_picture();

@@ -52,6 +52,11 @@ std::vector<uint8_t> read_back_picture(SDL_Window* window)
     if (read_back.empty()) {
         return {};
     }
+    return picture_from_words(read_back, w, h);
+}
+
+std::vector<uint8_t> picture_from_words(const std::vector<uint32_t>& read_back, int w, int h)
+{
     const SDL_Rect r = picture_frame(w, h);
     std::vector<uint8_t> picture(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
     for (int y = 0; y < SCREEN_HEIGHT; y++) {

@@ -9,3 +9,5 @@
 // at the middle of each pixel's patch in the picture's frame; a sample off
 // the palette reads as 16. Empty when it cannot be read back.
 std::vector<uint8_t> read_back_picture(SDL_Window* window);
+// The same from a window's pixels as 0xAARRGGBB words, w by h.
+std::vector<uint8_t> picture_from_words(const std::vector<uint32_t>& words, int w, int h);

@@ -2,6 +2,9 @@
 #include "platform/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <cstring>
 
@@ -18,6 +21,11 @@ namespace {
 Display* x_display = nullptr;
 Window x_window = 0;
 XErrorHandler previous_handler = nullptr;
+// Where the first picture's rows are put; no gc: nowhere.
+Display* put_display = nullptr;
+Window put_window = 0;
+GC put_gc = nullptr;
+int put_depth = 0;
 #endif
 int connection = -1;
 bool destroyed = false;
@@ -96,6 +104,89 @@ bool set_window_background(SDL_Window* window, uint32_t pixel)
     (void)pixel;
 #endif
     return false;
+}
+
+bool prepare_row_puts(SDL_Window* window)
+{
+    finish_row_puts();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    // SDL writes its own pixels for either class of visual alike, as red,
+    // green and blue in the visual's masks; the rows put are the same words.
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.visual == nullptr ||
+        (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
+        return false;
+    }
+    // An image the server stores otherwise would be refused, and SDL ends
+    // the program on any refusal: only 32-bit pixels are sent.
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool words = false;
+    for (int i = 0; i < count; i++) {
+        words = words || (formats[i].depth == attributes.depth && formats[i].bits_per_pixel == 32);
+    }
+    if (formats != nullptr) {
+        XFree(formats);
+    }
+    if (!words) {
+        return false;
+    }
+    put_display = display;
+    put_window = info.info.x11.window;
+    put_depth = attributes.depth;
+    put_gc = XCreateGC(display, put_window, 0, nullptr);
+    return put_gc != nullptr;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+void put_rows(int x, int y, int w, int h, const uint32_t* pixels)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (put_gc == nullptr) {
+        return;
+    }
+    XImage* image = XCreateImage(put_display, nullptr, static_cast<unsigned>(put_depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), static_cast<unsigned>(w),
+                                 static_cast<unsigned>(h), 32, w * 4);
+    if (image == nullptr) {
+        return;
+    }
+    // The pixels are words in this machine's order; Xlib turns them round
+    // for a server of the other.
+    image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    XPutImage(put_display, put_window, put_gc, image, 0, 0, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    // The pixels are the caller's: the image must not free them.
+    image->data = nullptr;
+    XDestroyImage(image);
+#else
+    (void)x;
+    (void)y;
+    (void)w;
+    (void)h;
+    (void)pixels;
+#endif
+}
+
+void finish_row_puts()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (put_gc != nullptr) {
+        XFreeGC(put_display, put_gc);
+        XSync(put_display, False);
+    }
+    put_display = nullptr;
+    put_window = 0;
+    put_gc = nullptr;
+#endif
 }
 
 void find_window_connection(SDL_Window* window)

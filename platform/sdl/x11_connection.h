@@ -14,6 +14,18 @@ bool display_has_graphics_card();
 // False where it cannot be asked (not X).
 bool set_window_background(SDL_Window* window, uint32_t pixel);
 
+// The first picture goes to the window system straight over the connection,
+// as rows of 32-bit pixels in the window's own format, not through SDL's
+// shared memory: on memory new to both ends every page of it costs each a
+// fault, several times what sending its few lit rows costs. False where rows
+// cannot be put so (not X, or the window's pixels are not 32-bit words).
+bool prepare_row_puts(SDL_Window* window);
+// Puts h rows of w pixels at x, y of the window; pixels holds them one after
+// another.
+void put_rows(int x, int y, int w, int h, const uint32_t* pixels);
+// Waits until the window system has put every row, and lets go of what the puts needed.
+void finish_row_puts();
+
 // Finds the window system's connection and watches the window: from then on
 // an error about it, once something else destroyed it, is no failure of ours.
 void find_window_connection(SDL_Window* window);

@@ -376,11 +376,14 @@ std::vector<uint8_t> shown_pixels()
     return std::vector<uint8_t>(shown_page(), shown_page() + SCREEN_WIDTH * SCREEN_HEIGHT);
 }
 
-// What the device's window holds now, as the device's own capture reads it;
-// a sample off the palette reads as 16. Empty when the window cannot be read
-// back: on a virtual X server the device draws into the window's own pixels,
-// which keep what they showed (a graphics card's back buffer is undefined
-// after a present).
+// What the window system shows of the device's window now, read the way
+// the device's own capture reads the window's pixels; a sample off the
+// palette reads as 16. Read over SDL's own connection, so after everything
+// the device sent. Where the window is not all on the screen, the window's
+// own pixels stand in. Empty when the window cannot be read back: on a
+// virtual X server the device draws into the window's own pixels, which keep
+// what they showed (a graphics card's back buffer is undefined after a
+// present).
 std::vector<uint8_t> window_picture()
 {
     // The device opens one window at a time; SDL numbers windows from 1.
@@ -388,7 +391,38 @@ std::vector<uint8_t> window_picture()
     for (Uint32 id = 1; id < 64 && window == nullptr; id++) {
         window = SDL_GetWindowFromID(id);
     }
-    return window != nullptr ? read_back_picture(window) : std::vector<uint8_t>{};
+    if (window == nullptr) {
+        return {};
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return read_back_picture(window);
+    }
+    Display* x = info.info.x11.display;
+    const ::Window w = info.info.x11.window;
+    XWindowAttributes a;
+    int at_x = 0;
+    int at_y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(x, w, &a) == 0 || a.map_state != IsViewable ||
+        XTranslateCoordinates(x, w, a.root, 0, 0, &at_x, &at_y, &child) == 0 || at_x < 0 || at_y < 0 ||
+        at_x + a.width > WidthOfScreen(a.screen) || at_y + a.height > HeightOfScreen(a.screen)) {
+        return read_back_picture(window);
+    }
+    XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                              ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<uint32_t> words(static_cast<size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; y++) {
+        for (int x_at = 0; x_at < a.width; x_at++) {
+            words[static_cast<size_t>(y) * a.width + x_at] = static_cast<uint32_t>(XGetPixel(image, x_at, y)) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return picture_from_words(words, a.width, a.height);
 }
 
 TEST_F(Window, ShowsTheVisualPage)
@@ -572,15 +606,14 @@ TEST_F(Window, OpeningWipeOverTheBlackPagePresentsNothing)
     keep_settings_in("");
 }
 
-// What the window system shows of the window against what the window's own
-// pixels hold: the first picture sends only the rows that are not black
-// over the black background the window opened with, and every other row
-// shows black all the same. Bands of colour between black rows, and a lone
-// pixel in the page's last corner.
-TEST_F(Window, FirstPictureShowsOnTheScreenAsDrawn)
+// The first picture goes straight to the window system, only its rows that
+// are not black over the black background the window opened with: bands of
+// colour between black rows, and a lone pixel in the page's last corner.
+// Later pictures change rows that were black, and the window's own pixels
+// get the whole first picture under them, so the screen and the window's
+// pixels both show every picture as drawn.
+TEST_F(Window, FirstPictureShowsOnTheScreenAsDrawnAndLaterOnesOverIt)
 {
-    TempFolder folder;
-    keep_settings_in(folder / "settings");
     ASSERT_TRUE(SCREEN_DEVICE.open());
     for (int band = 0; band < 5; band++) {
         setcolor(9 + band);
@@ -590,34 +623,19 @@ TEST_F(Window, FirstPictureShowsOnTheScreenAsDrawn)
     }
     putpixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 14);
     SCREEN_DEVICE.show_now();
+    EXPECT_TRUE(window_picture() == shown_pixels()) << "the screen does not show the first picture";
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11);
-    SDL_Surface* pixels = SDL_GetWindowSurface(window);
-    ASSERT_NE(pixels, nullptr) << "the window is drawn by a renderer, not into its own pixels";
-    Display* x = XOpenDisplay(display.c_str());
-    ASSERT_NE(x, nullptr);
-    XImage* screen = XGetImage(x, info.info.x11.window, 0, 0, static_cast<unsigned>(pixels->w),
-                               static_cast<unsigned>(pixels->h), AllPlanes, ZPixmap);
-    ASSERT_NE(screen, nullptr);
-    int differ = 0;
-    int lit = 0;
-    for (int y = 0; y < pixels->h; y++) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch);
-        for (int x_at = 0; x_at < pixels->w; x_at++) {
-            const uint32_t drawn = row[x_at] & 0xFFFFFF;
-            lit += drawn != 0 ? 1 : 0;
-            differ += (XGetPixel(screen, x_at, y) & 0xFFFFFF) != drawn ? 1 : 0;
-        }
-    }
-    XDestroyImage(screen);
-    XCloseDisplay(x);
+    setcolor(12);
+    line(100, 20, 500, 20);
+    SCREEN_DEVICE.show_now();
+    EXPECT_TRUE(window_picture() == shown_pixels()) << "the screen does not show the second picture";
+    EXPECT_TRUE(read_back_picture(window) == shown_pixels()) << "the window's own pixels lack the first picture";
+    setcolor(14);
+    line(100, 345, 500, 345);
+    SCREEN_DEVICE.show_now();
+    EXPECT_TRUE(window_picture() == shown_pixels()) << "the screen does not show the third picture";
     SCREEN_DEVICE.close();
-    keep_settings_in("");
-    EXPECT_GT(lit, 0) << "nothing was drawn";
-    EXPECT_EQ(differ, 0) << "pixels on the screen are not what the window holds";
 }
 
 // The whole program in the window, replaying a script: the window opens,
