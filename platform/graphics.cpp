@@ -52,7 +52,6 @@ std::vector<FillSeed> fill_seeds;
 
 uint8_t* active_pixels()
 {
-    pages_drawn = true;
     return pages[active];
 }
 
@@ -75,8 +74,10 @@ void note_shown_page_change()
     shown_changes++;
 }
 
+// Every drawing operation ends here, once, whatever it drew.
 void note_change()
 {
+    pages_drawn = true;
     if (active == visual) {
         note_shown_page_change();
     }

@@ -58,9 +58,6 @@ std::vector<int> source_column;
 std::vector<int> source_row;
 // The scaled picture's rows written since the window last got them; h 0: none.
 SDL_Rect unpainted_rows{0, 0, 0, 0};
-// For each of the scaled picture's rows, whether it holds a colour but black,
-// as the first picture over the window's black background was sent.
-std::vector<uint8_t> row_lit;
 // The first picture over the window's black background goes straight to the
 // window system, its rows that are not black only: the window system has
 // painted the black, and the window's own pixels, new memory, would cost
@@ -199,7 +196,6 @@ bool fit_picture(const SDL_Rect& r)
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     }
     scaled = SDL_Rect{r.x, r.y, w, h};
-    row_lit.assign(static_cast<size_t>(h), 0);
     source_column.resize(static_cast<size_t>(w));
     for (int x = 0; x < w; x++) {
         source_column[static_cast<size_t>(x)] = static_cast<int>((2 * x + 1) * static_cast<int64_t>(SCREEN_WIDTH) / (2 * w));
@@ -358,11 +354,8 @@ void update_picture()
         return;
     }
     SDL_Rect rows{0, static_cast<int>(top - source_row.begin()), scaled.w, static_cast<int>(bottom - top)};
+    // Sent as it is shown, and written into the window's own pixels later.
     if (first_picture_over_background()) {
-        for (int y = 0; y < scaled.h; y++) {
-            row_lit[static_cast<size_t>(y)] =
-                all_black(picture + source_row[static_cast<size_t>(y)] * SCREEN_WIDTH, SCREEN_WIDTH) ? 0 : 1;
-        }
         first_picture_deferred = true;
         return;
     }
@@ -421,7 +414,7 @@ void send_first_picture()
         while (y + count < scaled.h && source_row[static_cast<size_t>(y + count)] == page_row) {
             count++;
         }
-        if (row_lit[static_cast<size_t>(y)] != 0) {
+        if (!all_black(picture + page_row * SCREEN_WIDTH, SCREEN_WIDTH)) {
             rows.resize(static_cast<size_t>(count) * scaled.w);
             write_rows(picture, y, count, rows.data(), scaled.w * 4);
             put_rows(scaled.x, scaled.y + y, scaled.w, count, rows.data());

@@ -19,7 +19,7 @@ constexpr int64_t PUMP_AT_LEAST_EVERY = 250 * NS_PER_MS;
 int64_t next_pump = 0;
 bool connection_spoke = true; // a wait ended on data from the window since its events were last handled
 bool audio_and_gamepads_opened = false;
-int64_t audio_and_gamepads_due = NEVER; // a frame after the first picture
+int64_t audio_and_gamepads_due = NEVER; // a frame after the first picture, until they are opened
 
 void handle_events()
 {
@@ -44,8 +44,9 @@ void handle_events_if_any(int64_t now)
 // The game makes no sound that early.
 void open_audio_and_gamepads_when_due(int64_t now)
 {
-    if (!audio_and_gamepads_opened && now >= audio_and_gamepads_due) {
+    if (now >= audio_and_gamepads_due) {
         audio_and_gamepads_opened = true;
+        audio_and_gamepads_due = NEVER;
         open_audio();
         open_gamepads();
     }
@@ -54,9 +55,9 @@ void open_audio_and_gamepads_when_due(int64_t now)
 // Sleeps until wake, or until the window has something to say.
 void wait_until(int64_t wake)
 {
-    open_audio_and_gamepads_when_due(wall_ns());
-    const int64_t opening = audio_and_gamepads_opened ? NEVER : audio_and_gamepads_due;
-    wake = std::min({wake, next_pump, overlay_deadline(wall_ns()), opening});
+    const int64_t now = wall_ns();
+    open_audio_and_gamepads_when_due(now);
+    wake = std::min({wake, next_pump, overlay_deadline(now), audio_and_gamepads_due});
     if (!window_events_buffered() && wait_for_window_events(wake)) {
         connection_spoke = true;
     }
@@ -67,7 +68,7 @@ void present()
     present_picture();
     // A present may leave events read off the connection: the next look pumps.
     next_pump = last_present_ns();
-    if (audio_and_gamepads_due == NEVER) {
+    if (!audio_and_gamepads_opened && audio_and_gamepads_due == NEVER) {
         audio_and_gamepads_due = last_present_ns() + frame_ns();
     }
 }

@@ -45,6 +45,19 @@ bool has_render_node()
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+// The X connection and window under an SDL window; false where it is not X.
+bool x11_window_of(SDL_Window* window, Display*& display, Window& x)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    display = info.info.x11.display;
+    x = info.info.x11.window;
+    return true;
+}
+
 // SDL's own handler ends the program on any error. Once our window is gone,
 // SDL still speaks of it (its input extension, its drawing) until it hears
 // the news; those errors only confirm what we will end the run for.
@@ -93,10 +106,10 @@ bool display_has_graphics_card()
 bool set_window_background(SDL_Window* window, uint32_t pixel)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        XSetWindowBackground(info.info.x11.display, info.info.x11.window, pixel);
+    Display* display = nullptr;
+    Window x = 0;
+    if (x11_window_of(window, display, x)) {
+        XSetWindowBackground(display, x, pixel);
         return true;
     }
 #else
@@ -110,16 +123,15 @@ bool prepare_row_puts(SDL_Window* window)
 {
     finish_row_puts();
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    Display* display = nullptr;
+    Window x = 0;
+    if (!x11_window_of(window, display, x)) {
         return false;
     }
-    Display* display = info.info.x11.display;
     XWindowAttributes attributes;
     // SDL writes its own pixels for either class of visual alike, as red,
     // green and blue in the visual's masks; the rows put are the same words.
-    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.visual == nullptr ||
+    if (XGetWindowAttributes(display, x, &attributes) == 0 || attributes.visual == nullptr ||
         (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
         return false;
     }
@@ -138,7 +150,7 @@ bool prepare_row_puts(SDL_Window* window)
         return false;
     }
     put_display = display;
-    put_window = info.info.x11.window;
+    put_window = x;
     put_depth = attributes.depth;
     put_gc = XCreateGC(display, put_window, 0, nullptr);
     return put_gc != nullptr;
@@ -194,11 +206,7 @@ void find_window_connection(SDL_Window* window)
     forget_window_connection();
     destroyed = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        x_display = info.info.x11.display;
-        x_window = info.info.x11.window;
+    if (x11_window_of(window, x_display, x_window)) {
         connection = ConnectionNumber(x_display);
         previous_handler = XSetErrorHandler(on_x_error);
         // The raw events, for the one SDL passes over: the window's destruction.
